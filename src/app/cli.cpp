@@ -1,0 +1,61 @@
+#include "app/cli.h"
+
+#include <cstdio>
+
+namespace lp::cli {
+
+std::map<std::string, Verb>& verbs() {
+  static std::map<std::string, Verb> table;
+  return table;
+}
+
+bool ArgParser::flag(const std::string& name) {
+  for (auto it = args_.begin(); it != args_.end(); ++it) {
+    if (*it == name) {
+      args_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> ArgParser::option(const std::string& name) {
+  for (auto it = args_.begin(); it != args_.end(); ++it) {
+    if (*it == name) {
+      if (it + 1 == args_.end()) {
+        error_ = true;
+        errorText_ = name + " needs a value";
+        args_.erase(it);
+        return std::nullopt;
+      }
+      std::string v = *(it + 1);
+      args_.erase(it, it + 2);
+      return v;
+    }
+    if (it->rfind(name + "=", 0) == 0) {
+      std::string v = it->substr(name.size() + 1);
+      args_.erase(it);
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ArgParser::positional() {
+  for (const auto& a : args_) {
+    if (a.size() > 2 && a.rfind("--", 0) == 0) {
+      error_ = true;
+      errorText_ = "unknown option " + a;
+    }
+  }
+  return args_;
+}
+
+int usageError(const std::string& verb, const std::string& text) {
+  std::fprintf(stderr, "labelprint: %s\n", text.c_str());
+  auto it = verbs().find(verb);
+  if (it != verbs().end()) std::fprintf(stderr, "usage: labelprint %s\n", it->second.usage.c_str());
+  return 2;
+}
+
+}  // namespace lp::cli

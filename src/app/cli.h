@@ -1,0 +1,58 @@
+// Command-line verbs of labelprint. Each verb lives in its own cli_<verb>.cpp and registers
+// itself with a static VerbRegistrar; main() dispatches on the first argument.
+// Exit codes: 0 success, 1 failure (message on stderr), 2 usage error; verbs may add their own.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lp::cli {
+
+// args: everything after the verb. runDir: the folder of the executable (a verb's --dir
+// option overrides it; see ArgParser::takeDir).
+using VerbFn = int (*)(const std::vector<std::string>& args, const std::string& defaultRunDir);
+
+struct Verb {
+  VerbFn fn;
+  std::string usage;  // one line, shown by "labelprint --help"
+};
+
+std::map<std::string, Verb>& verbs();
+
+struct VerbRegistrar {
+  VerbRegistrar(const char* name, VerbFn fn, const char* usage) {
+    verbs()[name] = Verb{fn, usage};
+  }
+};
+
+// Minimal option scanner: options may come before or after positional arguments.
+class ArgParser {
+ public:
+  explicit ArgParser(std::vector<std::string> args) : args_(std::move(args)) {}
+  // Removes "--name" and returns true if present.
+  bool flag(const std::string& name);
+  // Removes "--name VALUE" (or "--name=VALUE"); nullopt if absent. Sets error() if the value is
+  // missing.
+  std::optional<std::string> option(const std::string& name);
+  // The run directory: --dir or the default.
+  std::string takeDir(const std::string& defaultRunDir) { return option("--dir").value_or(defaultRunDir); }
+  // What is left; an unknown "--option" among it sets error().
+  std::vector<std::string> positional();
+  bool error() const { return error_; }
+  const std::string& errorText() const { return errorText_; }
+
+ private:
+  std::vector<std::string> args_;
+  bool error_ = false;
+  std::string errorText_;
+};
+
+// Prints "labelprint: <text>" and the usage of `verb` on stderr; returns 2.
+int usageError(const std::string& verb, const std::string& text);
+
+// The GUI: defined in gui_main.cpp.
+int runGui(int argc, char** argv, const std::string& runDir);
+
+}  // namespace lp::cli

@@ -1,0 +1,55 @@
+// GBK conversion, RC4, integer parsing and double-byte aware splitting.
+#include <gtest/gtest.h>
+
+#include "common/gbk.h"
+#include "common/rc4.h"
+#include "common/text_utils.h"
+
+namespace lp {
+namespace {
+
+TEST(Gbk, RoundTripAndBadInput) {
+  const std::string utf8 = "测试 abc";
+  const std::string gbk = utf8ToGbk(utf8);
+  EXPECT_EQ(gbk, "\xB2\xE2\xCA\xD4 abc");
+  EXPECT_EQ(gbkToUtf8(gbk), utf8);
+  // A truncated lead byte and 0xFF become U+FFFD instead of stopping the conversion.
+  EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(gbkToUtf8("a\xB2"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(utf8ToGbk("\xE2\x98\x83x"), "?x");  // a snowman has no GBK code
+}
+
+TEST(Rc4, KnownVectorsAndEmptyKey) {
+  std::string s = "Plaintext";
+  rc4Apply(s, "Key");
+  EXPECT_EQ(s, "\xBB\xF3\x16\xE8\xD9\x40\xAF\x0A\xD3");
+  rc4Apply(s, "Key");
+  EXPECT_EQ(s, "Plaintext");
+  // Empty key: identity permutation, keystream still applied. With S = identity the first
+  // step gives i = 1, j = 1, no swap, output S[2] = 2; the second i = 2, j = 3, swap, S[5] = 5.
+  std::string z(2, '\0');
+  rc4Apply(z, "");
+  EXPECT_EQ(z, std::string("\x02\x05", 2));
+}
+
+TEST(ParseInt, Table) {
+  struct Case { const char* in; int32_t out; } cases[] = {
+      {"", 0}, {"42", 42}, {"  -17x", -17}, {"+8", 8}, {"abc", 0}, {"12 34", 12},
+      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}, {"\t\n5", 5}};
+  for (const auto& c : cases) EXPECT_EQ(parseInt(c.in), c.out) << c.in;
+}
+
+TEST(Split, DoubleByteAwareRules) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(splitDoubleByteAware("", '|'), V{});
+  EXPECT_EQ(splitDoubleByteAware("a||b", '|'), (V{"a", "", "b"}));
+  EXPECT_EQ(splitDoubleByteAware("a|b|", '|'), (V{"a", "b"}));
+  EXPECT_EQ(splitDoubleByteAware("a|b||", '|'), (V{"a", "b", ""}));
+  EXPECT_EQ(splitDoubleByteAware("|", '|'), (V{""}));
+  // 0x7C as the trail byte of a double-byte character is not a separator.
+  EXPECT_EQ(splitDoubleByteAware("\x81|x|y", '|'), (V{"\x81|x", "y"}));
+  EXPECT_EQ(splitDoubleByteAware("\xB2\x2C,z", ','), (V{"\xB2\x2C", "z"}));
+}
+
+}  // namespace
+}  // namespace lp
