@@ -1,0 +1,104 @@
+// The behaviour of the main window without widgets: start-up (symbol library, project), the
+// summary and preview, the exit question and clean-up. It owns the one LabelProject of the run,
+// the ProjectFile, the registered fonts and the symbol library. The window (or a test double,
+// or nothing on the command line) shows what it is told through MainView.
+//
+// Other subsystems extend it through hooks installed by a MainHookRegistrar in their own .cpp:
+//   static lp::app::MainHookRegistrar reg([](lp::app::MainController& c, lp::app::MainWindow* w) {
+//     c.previewRenderer = ...;
+//   });
+// Every installer runs once for each controller made by makeMainController(); `w` is null on
+// the command line.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/font_registry.h"
+#include "project/label_project.h"
+#include "project/project_file.h"
+#include "project/project_loader.h"
+#include "project/symbol_library.h"
+
+namespace lp::app {
+
+class MainWindow;
+
+class MainView {
+ public:
+  virtual ~MainView() = default;
+  virtual void setSummary(const std::string& utf8) = 0;
+  // Encoded picture bytes (BMP as a rule); empty or undecodable bytes clear the preview.
+  virtual void setPreview(const std::string& picture) = 0;
+  // The small "打开标签项目，请稍等..." window.
+  virtual void showOpeningWindow() = 0;
+  virtual void closeOpeningWindow() = 0;
+};
+
+class MainController {
+ public:
+  MainController(std::string runDir, Dialogs& dialogs, FontRegistry& fonts,
+                 MainView* view = nullptr);
+  ~MainController();  // runs cleanUp
+  MainController(const MainController&) = delete;
+  MainController& operator=(const MainController&) = delete;
+
+  // Symbol library, opening window, project, summary. False when the program must end: the
+  // messages have been shown and clean-up has run.
+  bool startUp();
+  // Summary text, then the preview from previewRenderer (when installed).
+  void showSummary();
+  // The exit button: true when the user confirmed (clean-up has run; the caller quits).
+  bool onExit();
+  // The window's close button: true when the window may close.
+  bool onCloseQuery();
+  // Unregisters the project and symbol fonts and removes the temp folder; harmless twice.
+  void cleanUp();
+
+  LabelProject& project() { return project_; }
+  const LabelProject& project() const { return project_; }
+  void setProject(LabelProject project) { project_ = std::move(project); }
+  const ProjectFile& projectFile() const { return file_; }
+  const std::string& runDir() const { return runDir_; }
+  Dialogs& dialogs() { return dialogs_; }
+  FontRegistry& fonts() { return fonts_; }
+  const std::vector<std::string>& registeredFonts() const { return registeredFonts_; }
+  const SymbolLibrary& symbolLibrary() const { return symbols_; }
+  const std::string& summary() const { return summary_; }
+  const std::string& preview() const { return preview_; }  // last preview picture bytes
+  MainView* view() const { return view_; }
+
+  // Hooks filled by other subsystems (all may stay empty).
+  PrepareHook prepare;                                    // per prepared component at load
+  std::function<std::string(LabelProject&)> previewRenderer;  // picture bytes of the preview
+  std::function<void()> onSetUpLabel;                     // "设置标签"
+  std::function<void()> onPrint;                          // "打印标签"
+
+ private:
+  std::string runDir_;
+  Dialogs& dialogs_;
+  FontRegistry& fonts_;
+  MainView* view_;
+  LabelProject project_;
+  ProjectFile file_;
+  std::vector<std::string> registeredFonts_;
+  SymbolLibrary symbols_;
+  std::string summary_;
+  std::string preview_;
+};
+
+using MainHookInstaller = void (*)(MainController&, MainWindow*);
+
+struct MainHookRegistrar {
+  explicit MainHookRegistrar(MainHookInstaller installer);
+};
+
+// A controller with every registered hook installed.
+std::unique_ptr<MainController> makeMainController(std::string runDir, Dialogs& dialogs,
+                                                   FontRegistry& fonts, MainView* view,
+                                                   MainWindow* window);
+
+}  // namespace lp::app

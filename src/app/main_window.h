@@ -1,0 +1,60 @@
+// The main window: the label preview, the project summary, the buttons "设置标签", "打印标签"
+// and "退出", and a progress bar that stays hidden until printing shows it. It only wires the
+// widgets to a MainController.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "app/main_controller.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace lp::app {
+
+class MainWindow : public QWidget, public MainView {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Connects the buttons and the close question to `controller` (not owned).
+  void setController(MainController* controller) { controller_ = controller; }
+  MainController* controller() const { return controller_; }
+
+  void setSummary(const std::string& utf8) override;
+  void setPreview(const std::string& picture) override;
+  void setPreviewImage(const QImage& image);
+  void showOpeningWindow() override;
+  void closeOpeningWindow() override;
+
+  // For the print run: the busy progress bar (hidden until shown) and the buttons to disable.
+  QProgressBar* progressBar() const { return progress_; }
+  QPushButton* setUpButton() const { return setUp_; }
+  QPushButton* printButton() const { return print_; }
+  QPushButton* exitButton() const { return exit_; }
+  QLabel* summaryLabel() const { return summary_; }
+  QLabel* previewLabel() const { return preview_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void exitClicked();
+
+  MainController* controller_ = nullptr;
+  QLabel* preview_;
+  QLabel* summary_;
+  QPushButton* setUp_;
+  QPushButton* print_;
+  QPushButton* exit_;
+  QProgressBar* progress_;
+  QWidget* opening_ = nullptr;
+  bool exiting_ = false;
+};
+
+}  // namespace lp::app

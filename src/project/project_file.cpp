@@ -1,0 +1,256 @@
+// ProjectFile: reading and writing the container.
+#include "project/project_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/rc4.h"
+
+namespace lp {
+namespace {
+
+std::string mark(unsigned char last) {
+  return std::string("OP268\x0F\x74\xD3\x84", 9) + static_cast<char>(last);
+}
+
+uint32_t readLe32(std::string_view b) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
+}
+
+void appendLe32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Pieces of `text` between occurrences of `sep`; one empty piece after the last separator is
+// dropped, so "" gives no pieces.
+std::vector<std::string_view> splitAt(std::string_view text, std::string_view sep) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t p = text.find(sep, start);
+    if (p == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, p - start));
+    start = p + sep.size();
+  }
+  return pieces;
+}
+
+// Compressed block: magic, raw length, zlib stream at the default level. Empty on failure.
+std::string compressBlock(std::string_view raw) {
+  std::string block;
+  if (raw.size() > UINT32_MAX) return block;
+  appendLe32(block, ProjectFile::kCompressedMagic);
+  appendLe32(block, static_cast<uint32_t>(raw.size()));
+  if (raw.empty()) return block;
+  uLongf bound = compressBound(static_cast<uLong>(raw.size()));
+  std::string z(bound, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(z.data()), &bound,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    return {};
+  block.append(z.data(), bound);
+  return block;
+}
+
+// Inflates a compressed block. The output may be at most twice the stored raw length; it grows
+// chunk by chunk, so a forged length of gigabytes costs nothing unless the stream really
+// inflates that far (deflate expands at most ~1032:1, which bounds memory by the file size).
+std::string inflateBlock(std::string_view block) {
+  if (block.size() < 8 || readLe32(block) != ProjectFile::kCompressedMagic) return {};
+  const uint64_t rawLength = readLe32(block.substr(4));
+  if (rawLength == 0) return {};
+  const uint64_t limit = rawLength * 2;
+
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return {};
+  std::string zin(block.substr(8));
+  zs.next_in = reinterpret_cast<Bytef*>(zin.data());
+  zs.avail_in = static_cast<uInt>(std::min<size_t>(zin.size(), UINT32_MAX));
+  std::string out;
+  char chunk[65536];
+  int rc = Z_OK;
+  bool failed = false;
+  while (rc != Z_STREAM_END) {
+    zs.next_out = reinterpret_cast<Bytef*>(chunk);
+    zs.avail_out = sizeof chunk;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+      failed = true;
+      break;
+    }
+    size_t produced = sizeof chunk - zs.avail_out;
+    if (out.size() + produced > limit) {
+      failed = true;
+      break;
+    }
+    out.append(chunk, produced);
+    if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
+      failed = true;  // truncated stream: no input left and no progress
+      break;
+    }
+  }
+  inflateEnd(&zs);
+  if (failed) return {};
+  return out;
+}
+
+}  // namespace
+
+const std::string& ProjectFile::header() {
+  static const std::string h = mark(0x76);
+  return h;
+}
+const std::string& ProjectFile::fieldSeparator() {
+  static const std::string s = mark(0x80);
+  return s;
+}
+const std::string& ProjectFile::recordSeparator() {
+  static const std::string s = mark(0x8A);
+  return s;
+}
+
+bool ProjectFile::create(const std::string& path, Dialogs& dialogs) {
+  path_ = path;
+  if (fileExists(path) &&
+      dialogs.message("项目文件已存在，点击确认文件将被覆盖，否则请取消！", "文件已存在",
+                      MsgButtons::OkCancel, MsgIcon::Question) == MsgResult::Cancel)
+    return false;
+  entries_.clear();
+  return writeFile(path, "");
+}
+
+bool ProjectFile::add(std::string_view key, std::string_view value, std::string_view text) {
+  for (const auto& e : entries_)
+    if (e.key == key) return false;
+  entries_.push_back({std::string(key), std::string(value), std::string(text)});
+  return true;
+}
+
+std::string ProjectFile::getValue(std::string_view key) const {
+  for (const auto& e : entries_)
+    if (e.key == key) return e.value;
+  return {};
+}
+
+std::string ProjectFile::getText(std::string_view key) const {
+  for (const auto& e : entries_)
+    if (e.key == key) return e.text;
+  return {};
+}
+
+std::string ProjectFile::keyAt(size_t index) const {
+  return index >= 1 && index <= entries_.size() ? entries_[index - 1].key : std::string();
+}
+
+std::string ProjectFile::valueAt(size_t index) const {
+  return index >= 1 && index <= entries_.size() ? entries_[index - 1].value : std::string();
+}
+
+bool ProjectFile::remove(std::string_view key) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const ProjectEntry& e) { return e.key == key; });
+  if (it == entries_.end()) return false;
+  entries_.erase(it);
+  return true;
+}
+
+bool ProjectFile::removeAt(size_t index) {
+  if (index < 1 || index > entries_.size()) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index - 1));
+  return true;
+}
+
+bool ProjectFile::update(const std::variant<size_t, std::string>& which, std::string_view newText,
+                         bool replaceKey, bool replaceValue, bool replaceText) {
+  if (!replaceKey && !replaceValue && !replaceText) return false;
+  ProjectEntry* target = nullptr;
+  if (const size_t* index = std::get_if<size_t>(&which)) {
+    if (*index >= 1 && *index <= entries_.size()) target = &entries_[*index - 1];
+  } else {
+    const std::string& key = std::get<std::string>(which);
+    for (auto& e : entries_)
+      if (e.key == key) {
+        target = &e;
+        break;
+      }
+  }
+  if (!target) return false;
+  if (replaceKey)
+    for (const auto& e : entries_)
+      if (&e != target && e.key == newText) return false;
+  if (replaceKey) target->key = newText;
+  if (replaceValue) target->value = newText;
+  if (replaceText) target->text = newText;
+  return true;
+}
+
+std::string ProjectFile::serialise(const std::vector<ProjectEntry>& entries) {
+  std::string raw;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) raw += recordSeparator();
+    raw += entries[i].key;
+    raw += fieldSeparator();
+    raw += entries[i].value;
+    raw += fieldSeparator();
+    raw += entries[i].text;
+  }
+  return raw;
+}
+
+std::vector<ProjectEntry> ProjectFile::parse(std::string_view content) {
+  std::vector<ProjectEntry> out;
+  for (std::string_view piece : splitAt(content, recordSeparator())) {
+    auto parts = splitAt(piece, fieldSeparator());
+    ProjectEntry e;
+    if (parts.size() > 0) e.key = parts[0];
+    if (parts.size() > 1) e.value = parts[1];
+    if (parts.size() > 2) e.text = parts[2];
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+bool ProjectFile::save(bool compress, std::string_view password, std::string* out) {
+  std::string payload = serialise(entries_);
+  if (compress) payload = compressBlock(payload);
+  rc4Apply(payload, password);
+  std::string bytes = header();
+  bytes.push_back(compress ? 1 : 0);
+  bytes.push_back(password.empty() ? 0 : 1);
+  bytes += payload;
+  if (out) *out = bytes;
+  return writeFile(path_, bytes);
+}
+
+bool ProjectFile::load(const std::string& path, std::string& password, Dialogs& dialogs) {
+  path_ = path;
+  std::string bytes = readFile(path).value_or(std::string());
+  if (bytes.size() < header().size() || bytes.compare(0, header().size(), header()) != 0) {
+    dialogs.message("项目文件读取错误，文件可能已损坏！", "载入错误", MsgButtons::Ok,
+                    MsgIcon::Error);
+    return false;
+  }
+  entries_.clear();
+  const bool compressed = bytes.size() > 10 && bytes[10] == 1;
+  const bool isProtected = bytes.size() > 11 && bytes[11] == 1;
+  if (isProtected && password.empty())
+    password = utf8ToGbk(dialogs.password("请输入项目文件密码", "需要密码").value_or(std::string()));
+  std::string payload = bytes.size() > 12 ? bytes.substr(12) : std::string();
+  bytes.clear();
+  rc4Apply(payload, password);
+  if (compressed) payload = inflateBlock(payload);
+  entries_ = parse(payload);
+  return true;
+}
+
+}  // namespace lp

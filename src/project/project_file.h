@@ -1,0 +1,73 @@
+// The project file container: an ordered list of key / value / text entries, serialised with
+// fixed byte separators, optionally zlib-compressed, enciphered with RC4 keyed by a password
+// and prefixed with a fixed 10-byte header plus two flag bytes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace lp {
+
+struct ProjectEntry {
+  std::string key;    // GBK, compared exactly
+  std::string value;  // payload bytes, may be empty
+  std::string text;   // free companion text
+  bool operator==(const ProjectEntry&) const = default;
+};
+
+class ProjectFile {
+ public:
+  // "OP268" followed by the five bytes that tell the three marks apart.
+  static const std::string& header();
+  static const std::string& fieldSeparator();
+  static const std::string& recordSeparator();
+  // Magic of the compressed block, little-endian 0x033E0F0D.
+  static constexpr uint32_t kCompressedMagic = 0x033E0F0D;
+
+  // Sets path; asks before overwriting an existing file (false on Cancel). Clears the entries
+  // and writes an empty file; returns the write's success.
+  bool create(const std::string& path, Dialogs& dialogs);
+  // False when an entry with an equal key exists.
+  bool add(std::string_view key, std::string_view value, std::string_view text);
+  // First entry with an equal key; empty / "" when there is none.
+  std::string getValue(std::string_view key) const;
+  std::string getText(std::string_view key) const;
+  // 1-based; an index outside 1..count gives "".
+  std::string keyAt(size_t index) const;
+  std::string valueAt(size_t index) const;
+  // A deep copy of all entries, replacing the caller's list.
+  void entries(std::vector<ProjectEntry>& out) const { out = entries_; }
+  const std::vector<ProjectEntry>& entryList() const { return entries_; }
+  size_t count() const { return entries_.size(); }
+  bool remove(std::string_view key);
+  bool removeAt(size_t index);
+  // Edits one entry, chosen by 1-based index or by key: newText replaces the entry's key, value
+  // and/or text as the three switches say. Renaming to a key another entry already has, an
+  // unknown entry or no switch set give false and change nothing.
+  bool update(const std::variant<size_t, std::string>& which, std::string_view newText,
+              bool replaceKey, bool replaceValue, bool replaceText);
+  // Writes the file at path; `out` receives the complete file bytes.
+  bool save(bool compress = false, std::string_view password = "", std::string* out = nullptr);
+  // Reads the file at path. When the file is marked protected and `password` is empty, asks
+  // for it; the answer is passed back through `password`.
+  bool load(const std::string& path, std::string& password, Dialogs& dialogs);
+
+  const std::string& path() const { return path_; }
+
+  // The raw content of entries joined with the separators (no escaping).
+  static std::string serialise(const std::vector<ProjectEntry>& entries);
+  // Splits raw content into entries (a trailing empty piece is dropped).
+  static std::vector<ProjectEntry> parse(std::string_view content);
+
+ private:
+  std::vector<ProjectEntry> entries_;
+  std::string path_;
+};
+
+}  // namespace lp

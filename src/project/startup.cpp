@@ -1,0 +1,33 @@
+// Project location and the summary text of the main window.
+#include "project/startup.h"
+
+#include <cstdio>
+
+#include "common/gbk.h"
+
+namespace lp {
+namespace {
+
+// "%.13g": at most 13 significant digits, no trailing zeros.
+std::string shortNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.13g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string projectPath(const std::string& runDir) { return runDir + "/VLB/VLB.vlb"; }
+
+std::string summaryText(const LabelProject& project, const std::string& runDir) {
+  const DataSource& ds = project.dataSource;
+  const bool none = ds.sourceFile.empty() && ds.sourceType == 0;
+  const std::string batch = none ? "否" : "是";
+  const std::string source = none ? "<未设置>" : gbkToUtf8(ds.sourceFile);
+  return "名称：" + gbkToUtf8(project.name) + "\r\n\r\n尺寸：" +
+         shortNumber(project.labelLength / 10.0) + " x " + shortNumber(project.labelWidth / 10.0) +
+         "毫米\r\n\r\n创建日期：" + gbkToUtf8(project.createdAt) + "\r\n\r\n批量标签：" + batch +
+         "\r\n\r\n数据源：" + source + "\r\n\r\n路径：" + projectPath(runDir);
+}
+
+}  // namespace lp
