@@ -1,0 +1,200 @@
+// The symbol matrix: function patterns, zigzag placement of the codewords, data masks, and the
+// format and version information.
+#include "qr/qr_encoder.h"
+
+#include <cstdlib>
+
+namespace lp {
+
+namespace {
+
+constexpr uint8_t kDark = 1;
+constexpr uint8_t kLight = 2;
+
+template <typename Condition>
+void xorWhere(uint8_t* cells, int size, int stride, Condition condition) {
+  for (int i = 0; i < size; ++i) {
+    uint8_t* row = cells + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    for (int j = 0; j < size; ++j) row[j] ^= static_cast<uint8_t>(condition(i, j));
+  }
+}
+
+}  // namespace
+
+bool QrEncoder::markFunctionPatterns(uint8_t* map, int version) const {
+  if (version < 1 || version > 40) return false;
+  const int s = symbolSize(version);
+  const int stride = s + 3;
+  auto set = [&](int r, int c, uint8_t value) {
+    map[static_cast<size_t>(r) * static_cast<size_t>(stride) + static_cast<size_t>(c)] = value;
+  };
+
+  // Finder patterns with their separators.
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      const bool light = ((j == 1 || j == 5) && i >= 1 && i <= 5) ||
+                         ((i == 1 || i == 5) && j >= 1 && j <= 5) || i == 7 || j == 7;
+      const uint8_t value = light ? kLight : kDark;
+      set(i, j, value);
+      set(i, s - 1 - j, value);
+      set(s - 1 - i, j, value);
+    }
+  }
+  // Format areas and the dark module.
+  for (int i = 0; i < 8; ++i) {
+    set(i, 8, kLight);
+    set(8, i, kLight);
+    set(8, s - 1 - i, kLight);
+    set(s - 1 - i, 8, kLight);
+  }
+  set(8, 8, kLight);
+  set(s - 8, 8, kDark);
+  // Version areas.
+  if (version >= 7) {
+    for (int i = s - 11; i <= s - 9; ++i) {
+      for (int j = 0; j < 7; ++j) {
+        set(i, j, kLight);
+        set(j, i, kLight);
+      }
+    }
+  }
+  // Timing patterns.
+  for (int i = 8; i <= s - 9; ++i) {
+    const uint8_t value = i % 2 == 0 ? kDark : kLight;
+    set(i, 6, value);
+    set(6, i, value);
+  }
+  // Alignment patterns: coordinates s-7, s-7-d, ... down to 18, and 6 except at the finders.
+  if (version >= 2) {
+    const int d = alignmentSpacing(version);
+    int coords[7];
+    int count = 0;
+    for (int x = s - 7; x >= 18; x -= d) coords[count++] = x;
+    auto alignment = [&](int r, int c) {
+      for (int di = -2; di <= 2; ++di) {
+        for (int dj = -2; dj <= 2; ++dj) {
+          const bool dark = std::abs(di) == 2 || std::abs(dj) == 2 || (di == 0 && dj == 0);
+          set(r + di, c + dj, dark ? kDark : kLight);
+        }
+      }
+    };
+    for (int a = 0; a < count; ++a) {
+      for (int b = 0; b < count; ++b) alignment(coords[a], coords[b]);
+    }
+    for (int a = 1; a < count; ++a) {
+      alignment(6, coords[a]);
+      alignment(coords[a], 6);
+    }
+  }
+  return true;
+}
+
+int QrEncoder::applyMask(uint8_t* cells, int size, int stride, int pattern) {
+  if (pattern < 0 || pattern > 7) pattern = 0;
+  switch (pattern) {
+    case 0:
+      xorWhere(cells, size, stride, [](int i, int j) { return (i + j) % 2 == 0; });
+      break;
+    case 1:
+      xorWhere(cells, size, stride, [](int i, int) { return i % 2 == 0; });
+      break;
+    case 2:
+      xorWhere(cells, size, stride, [](int, int j) { return j % 3 == 0; });
+      break;
+    case 3:
+      xorWhere(cells, size, stride, [](int i, int j) { return (i + j) % 3 == 0; });
+      break;
+    case 4:
+      xorWhere(cells, size, stride, [](int i, int j) { return (i / 2 + j / 3) % 2 == 0; });
+      break;
+    case 5:
+      xorWhere(cells, size, stride, [](int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; });
+      break;
+    case 6:
+      xorWhere(cells, size, stride,
+               [](int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; });
+      break;
+    default:
+      xorWhere(cells, size, stride,
+               [](int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; });
+      break;
+  }
+  return pattern;
+}
+
+int QrEncoder::bchRemainder(int value, int generator, int topBit, int steps) {
+  for (int i = 0; i < steps; ++i) {
+    value <<= 1;
+    if (value & topBit) value = (value ^ generator) & (topBit - 1);
+  }
+  return value;
+}
+
+void QrEncoder::buildMatrix(const uint8_t* codewords, int level, int mask,
+                            ModuleMatrix& matrix) const {
+  const int version = matrix.version;
+  const int s = symbolSize(version);
+  const int stride = s + 3;
+  const auto cell = [stride](int r, int c) {
+    return static_cast<size_t>(r) * static_cast<size_t>(stride) + static_cast<size_t>(c);
+  };
+  matrix.size = s;
+  matrix.stride = stride;
+  matrix.cells.assign(static_cast<size_t>(stride) * static_cast<size_t>(stride), 0);
+  uint8_t* map = matrix.cells.data();
+  markFunctionPatterns(map, version);
+
+  // Placement: column pairs from the right, skipping the vertical timing column, alternately
+  // upwards and downwards; the right column of a pair first. Remainder cells stay 0. The data
+  // matrix shares the grid's stride so that the mask and merge run row by row.
+  std::vector<uint8_t> data(static_cast<size_t>(s) * static_cast<size_t>(stride), 0);
+  const size_t bits = static_cast<size_t>(totalCodewords(version)) * 8;
+  size_t next = 0;
+  bool upwards = true;
+  for (int left = s - 2; left >= 0 && next < bits; left -= 2) {
+    if (left == 5) left = 4;
+    for (int step = 0; step < s && next < bits; ++step) {
+      const int r = upwards ? s - 1 - step : step;
+      for (int c = left + 1; c >= left && next < bits; --c) {
+        if (map[cell(r, c)] != 0) continue;
+        data[cell(r, c)] = (codewords[next >> 3] >> (7 - (next & 7))) & 1;
+        ++next;
+      }
+    }
+    upwards = !upwards;
+  }
+  matrix.mask = applyMask(data.data(), s, stride, mask);
+
+  // Merge: function modules keep their colour, every other cell takes the masked data bit.
+  for (int r = 0; r < s; ++r) {
+    for (int c = 0; c < s; ++c) {
+      uint8_t& m = map[cell(r, c)];
+      m = m != 0 ? (m & 1) : (data[cell(r, c)] & 1);
+    }
+  }
+
+  if (version >= 7) {
+    const int bitsOfVersion = version * 4096 | bchRemainder(version, 7973, 4096, 12);
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const uint8_t bit = (bitsOfVersion & bitWeight_[3 * i + j]) != 0;
+        map[cell(i, s - 11 + j)] = bit;
+        map[cell(s - 11 + j, i)] = bit;
+      }
+    }
+  }
+
+  const int formatData = ((level - 1) ^ 1) << 3 | matrix.mask;
+  const int format = (formatData << 10 | bchRemainder(formatData, 1335, 1024, 10)) ^ 0x5412;
+  const auto formatBit = [&](int i) -> uint8_t { return (format & bitWeight_[i]) != 0; };
+  for (int i = 0; i <= 5; ++i) map[cell(i, 8)] = formatBit(i);
+  map[cell(7, 8)] = formatBit(6);
+  map[cell(8, 8)] = formatBit(7);
+  map[cell(8, 7)] = formatBit(8);
+  for (int i = 9; i <= 14; ++i) map[cell(8, 14 - i)] = formatBit(i);
+  for (int i = 0; i <= 7; ++i) map[cell(8, s - 1 - i)] = formatBit(i);
+  for (int i = 8; i <= 14; ++i) map[cell(s - 15 + i, 8)] = formatBit(i);
+  map[cell(s - 8, 8)] = 1;
+}
+
+}  // namespace lp
