@@ -1,0 +1,187 @@
+// A print job on the system default printer, in the terms the print layouts use: lengths in
+// tenths of a millimetre (origin at the top-left of the printable area, y downward), pictures
+// drawn in device pixels. Three implementations: a QPrinter job on the default CUPS queue, a PDF
+// file that collects every page of a run, and a recorder for tests.
+#pragma once
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QPdfWriter;
+class QPrinter;
+
+namespace lp {
+
+// The paper of a job: a platform paper code (A3 8, A4 9, A5 11, B4 12, B5 13) or, when code is
+// 0, a custom size of width x height tenths of a millimetre.
+struct PrintPaper {
+  int code = 0;
+  int width = 0;
+  int height = 0;
+
+  static PrintPaper custom(int width, int height) { return {0, width, height}; }
+  static PrintPaper standard(int code) { return {code, 0, 0}; }
+  bool operator==(const PrintPaper&) const = default;
+};
+
+class PrintJob {
+ public:
+  virtual ~PrintJob() = default;
+  // Opens a job under the document name "未命名打印作业". orientation 1 is landscape, anything
+  // else portrait. Closes a job still open first.
+  virtual bool startPrint(const PrintPaper& paper, int orientation) = 0;
+  // Starts a page if none is open and draws the picture at (x, y) in its natural size in device
+  // pixels (x and y are device pixels too).
+  virtual void drawPicture(const QImage& picture, int x, int y) = 0;
+  // Ends the open page, or emits an empty page if none is open.
+  virtual void newPage() = 0;
+  // Ends the open page if any and closes the job.
+  virtual void endPrint() = 0;
+  // A horizontal length in tenths of a millimetre as device pixels (truncated).
+  virtual int logicalToDevice(int value) const = 0;
+  // The job's own left and right margins, tenths of a millimetre.
+  virtual void setPageMargins(int left, int right) = 0;
+  // Printable width / height minus the job's own margins, tenths of a millimetre, never negative.
+  virtual int usableWidth() const = 0;
+  virtual int usableHeight() const = 0;
+};
+
+// Shared bookkeeping of the implementations: the page open state, the layout of the current job,
+// the device resolution and the job margins. Subclasses put pages on their device.
+class PagedPrintJob : public PrintJob {
+ public:
+  bool startPrint(const PrintPaper& paper, int orientation) override;
+  void drawPicture(const QImage& picture, int x, int y) override;
+  void newPage() override;
+  void endPrint() override;
+  int logicalToDevice(int value) const override;
+  void setPageMargins(int left, int right) override;
+  int usableWidth() const override;
+  int usableHeight() const override;
+
+ protected:
+  // The page layout of a job: zero margins for custom sizes; standard papers keep the printable
+  // area of the device (`unprintable`, millimetres).
+  static QPageLayout layoutFor(const PrintPaper& paper, int orientation, const QMarginsF& unprintable);
+
+  // Device resolution in dots per inch.
+  virtual int dpi() const = 0;
+  // Opens the job on the device with its layout; false when the device refuses.
+  virtual bool openJob(const PrintPaper& paper, int orientation) = 0;
+  // The printable area of the open job's page, millimetres (orientation applied).
+  virtual QRectF printableMm() const = 0;
+  virtual void beginPage() = 0;
+  virtual void paint(const QImage& picture, int x, int y) = 0;
+  virtual void endPage() = 0;
+  virtual void closeJob() = 0;
+
+  bool jobOpen() const { return jobOpen_; }
+
+ private:
+  bool jobOpen_ = false;
+  bool pageOpen_ = false;
+  int marginLeft_ = 0;
+  int marginRight_ = 0;
+};
+
+// Prints on the system default printer through Qt's CUPS support, no print dialog, images
+// lossless.
+class QPrinterPrintJob : public PagedPrintJob {
+ public:
+  QPrinterPrintJob();
+  ~QPrinterPrintJob() override;
+
+ protected:
+  int dpi() const override;
+  bool openJob(const PrintPaper& paper, int orientation) override;
+  QRectF printableMm() const override;
+  void beginPage() override;
+  void paint(const QImage& picture, int x, int y) override;
+  void endPage() override;
+  void closeJob() override;
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+};
+
+// Writes every page of every job into one PDF file, each page at its own size; the file is
+// complete once finish() has run or the object is destroyed.
+class PdfPrintJob : public PagedPrintJob {
+ public:
+  PdfPrintJob(const std::string& path, int dpi);
+  ~PdfPrintJob() override;
+  // Closes the file; false when it could not be written.
+  bool finish();
+  int pageCount() const { return pageCount_; }
+
+ protected:
+  int dpi() const override { return dpi_; }
+  bool openJob(const PrintPaper& paper, int orientation) override;
+  QRectF printableMm() const override;
+  void beginPage() override;
+  void paint(const QImage& picture, int x, int y) override;
+  void endPage() override {}
+  void closeJob() override {}
+
+ private:
+  std::string path_;
+  int dpi_;
+  QPageLayout layout_;
+  std::unique_ptr<QPdfWriter> writer_;
+  std::unique_ptr<QPainter> painter_;
+  int pageCount_ = 0;
+  bool failed_ = false;
+};
+
+// Test double: records jobs, pages and the pictures drawn on them, and composes each page as
+// the printer would see it.
+class RecordingPrintJob : public PagedPrintJob {
+ public:
+  struct Placed {
+    QImage picture;
+    int x = 0;
+    int y = 0;
+  };
+  struct Page {
+    std::vector<Placed> pictures;
+  };
+  struct Job {
+    PrintPaper paper;
+    int orientation = 0;
+    std::vector<Page> pages;
+    bool closed = false;
+  };
+
+  // dpi 254 makes one device pixel one tenth of a millimetre. `unprintable` (millimetres) is
+  // the part of standard papers the device cannot print on.
+  explicit RecordingPrintJob(int dpi = 254, QMarginsF unprintable = {});
+
+  std::vector<Job> jobs;
+
+  // All pages of all jobs in order.
+  std::vector<const Page*> allPages() const;
+  // The page in device pixels: white, pictures drawn at their places.
+  QImage composePage(const Page& page, const Job& job) const;
+
+ protected:
+  int dpi() const override { return dpi_; }
+  bool openJob(const PrintPaper& paper, int orientation) override;
+  QRectF printableMm() const override;
+  void beginPage() override;
+  void paint(const QImage& picture, int x, int y) override;
+  void endPage() override {}
+  void closeJob() override;
+
+ private:
+  int dpi_;
+  QMarginsF unprintable_;
+};
+
+}  // namespace lp

@@ -1,0 +1,85 @@
+// The behaviour of the print wizard "打印标签项目" and of its range dialog "选择打印范围", without
+// widgets: the values of the controls, page navigation, button enablement, Finish, Exit. The
+// widget classes mirror `fields` and forward the buttons here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/printer_directory.h"
+#include "print/print_options.h"
+
+namespace lp {
+
+// What the wizard's controls hold; edit boxes keep their text until Finish converts it.
+struct PrintWizardFields {
+  RangeMode rangeMode = RangeMode::AllLabels;
+  std::string copies = "1";
+  PrintMode printMode = PrintMode::Thermal;
+  std::string labelsPerRow = "1";
+  int orientation = 0;  // list index: 0 "纵向", 1 "横向"
+  std::string leftMargin = "2.0";
+  std::string topMargin = "0";
+  std::string labelGap = "2.0";
+  int paperType = static_cast<int>(PaperType::A4);
+  std::string leftOffset = "0";
+  std::string rightOffset = "0";
+  std::string topOffset = "0";
+  std::string bottomOffset = "0";
+  std::vector<std::string> printers;  // page 6 list
+  int printerIndex = -1;              // selected printer, -1 none
+};
+
+class PrintWizardController {
+ public:
+  static constexpr int kPageCount = 7;
+
+  // Opens the wizard over `options`: outcome Cancelled, range 1..-1, empty printer name, the
+  // printer list with the system default selected, SelectedRange enabled for batch projects.
+  PrintWizardController(PrintJobOptions& options, LabelProject& project, PrinterDirectory& printers,
+                        Dialogs& dialogs);
+
+  PrintWizardFields fields;
+
+  int page() const { return page_; }
+  bool backEnabled() const { return back_; }
+  bool nextEnabled() const { return next_; }
+  bool finishEnabled() const { return finish_; }
+  // SelectedRange radio button and "设置范围..." button.
+  bool selectedRangeEnabled() const { return selectedRangeEnabled_; }
+  // True once Finish or a confirmed Exit has closed the wizard.
+  bool closed() const { return closed_; }
+
+  void next();
+  void back();
+  // Reads every control into the options, outcome Finished, closes.
+  void finish();
+  // Exit button and close box: asks; true (and closed, outcome Cancelled) when the user agrees.
+  bool requestExit();
+
+  // The record range the range dialog starts from.
+  int rangeFrom() const { return options_.rangeFrom; }
+  int rangeTo() const { return options_.rangeTo; }
+  // The range dialog's OK: both texts as integers, normalised, stored in the options.
+  void acceptRange(const std::string& fromText, const std::string& toText);
+
+  // The range dialog's rule: from <= 0 gives 1; to <= 0 gives -1; a to below from gives from.
+  static std::pair<int, int> normaliseRange(int from, int to);
+
+  static const char* tabText(int page);
+
+ private:
+  void arrive(int page);
+
+  PrintJobOptions& options_;
+  Dialogs& dialogs_;
+  int page_ = 0;
+  bool back_ = false;
+  bool next_ = true;
+  bool finish_ = false;
+  bool selectedRangeEnabled_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace lp
