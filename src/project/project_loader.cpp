@@ -87,7 +87,9 @@ std::string tempPicturePath(const std::string& runDir, std::string_view key) {
   for (unsigned char c : key) name.push_back(c < 0x20 || c == '/' || c == '\\' || c == 0x7F
                                                  ? '_'
                                                  : static_cast<char>(c));
-  constexpr size_t kMaxName = 160;  // well below the 255-byte limit after UTF-8 conversion
+  // Long keys keep a prefix and a hash: at most 3 UTF-8 bytes per GBK byte stays well below the
+  // 255-byte limit of a file name.
+  constexpr size_t kMaxName = 60;
   if (name.size() > kMaxName) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string_view>{}(key));

@@ -1,0 +1,224 @@
+// decodeValue, loadProject on hand-made project files, and the summary text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/rc4.h"
+#include "fixtures.h"
+#include "platform/scripted_dialogs.h"
+#include "project/project_loader.h"
+#include "project/startup.h"
+
+namespace lp {
+namespace {
+
+using test::ProjectBuilder;
+using test::RecordingFonts;
+using test::TempDir;
+
+std::string rc4(std::string bytes) {
+  rc4Apply(bytes, kProjectPassword);
+  return bytes;
+}
+
+TEST(DecodeValue, Table) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string plainBeforeRc4;  // the bytes that reach RC4
+  } cases[] = {
+      {"empty", "", ""},
+      {"upper", "0A1B", "\x0A\x1B"},
+      {"lower", "0a1b", "\x0A\x1B"},
+      {"odd count: last digit alone", "41A", "\x41\x0A"},
+      {"spaces", " 4 1\xA1\xA1" "42 ", "\x41\x42"},
+      // A non-digit counts as -2: "G1" = -2*16+1 = -31 -> 0xE1; "1G" = 16-2 = 14.
+      {"non-hex bytes", "G11G", "\xE1\x0E"},
+      {"lone non-hex", "Z", "\xFE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expected = c.stored.empty() ? "" : rc4(c.plainBeforeRc4);
+    EXPECT_EQ(decodeValue(c.stored), expected);
+  }
+  EXPECT_EQ(decodeValue(encodeValue("\xC3\xFB\xB3\xC6 x")), "\xC3\xFB\xB3\xC6 x");
+  EXPECT_EQ(encodeValue("A"), "BD");  // first keystream byte of the project password: 0xFC
+  EXPECT_EQ(decodeValue("41", ""), "41");  // an empty password leaves the text as it is
+}
+
+std::string textRecord(const std::string& content) {
+  return "1|10|20|300|40|黑体|12|1|0|NULL|0||0|0||" + content + "|5";
+}
+
+struct LoaderTest : ::testing::Test {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  RecordingFonts fonts;
+  std::vector<std::string> registered;
+  ProjectFile file;
+  LabelProject project;
+  std::string path() { return dir / "VLB/VLB.vlb"; }
+  bool load(PrepareHook prepare = {}) {
+    LoadContext context{dir.path, dialogs, fonts, registered, std::move(prepare)};
+    return loadProject(path(), file, project, context);
+  }
+};
+
+TEST_F(LoaderTest, EveryKey) {
+  ProjectBuilder b;
+  b.value("ID", "17").value("projname", "测试标签").value("createtime", "2024-01-02")
+      .value("long", "500").value("width", "300").value("saveto", "D:\\labels")
+      .value("pl", "1").value("sourcefile", "C:\\数据.txt").value("sourcetype", "7")
+      .value("sourcepass", "pw").value("sourcetablename", "tab").value("printer", "P1")
+      .value("sourcewizard", "3").value("fversion", "1.0").value("sversion", "2.0");
+  const char* printKeys[] = {"printwizard", "printfs", "printfw", "printfwq",
+                             "printfwz", "printzbbkdyjl", "printdbbkdyjl", "printbqjg",
+                             "printmhsl", "printdyzlx", "printdyfx", "printdyfs"};
+  for (int i = 0; i < 12; ++i) b.value(printKeys[i], std::to_string(100 + i));
+  ASSERT_TRUE(b.write(path()));
+  ASSERT_TRUE(load());
+
+  EXPECT_EQ(project.projectId, 17);
+  EXPECT_EQ(project.name, utf8ToGbk("测试标签"));
+  EXPECT_EQ(project.createdAt, "2024-01-02");
+  EXPECT_EQ(project.labelLength, 500);
+  EXPECT_EQ(project.labelWidth, 300);
+  EXPECT_EQ(project.saveTo, "D:\\labels");
+  EXPECT_EQ(project.batch, 1);
+  EXPECT_EQ(project.dataSource.sourceFile, utf8ToGbk("C:\\数据.txt"));
+  EXPECT_EQ(project.dataSource.sourceType, 7);
+  EXPECT_EQ(project.dataSource.sourcePassword, "pw");
+  EXPECT_EQ(project.dataSource.sourceTable, "tab");
+  EXPECT_EQ(project.printerName, "P1");
+  EXPECT_EQ(project.sourceWizard, 3);
+  const PrintSettings& s = project.printSettings;
+  const int32_t got[] = {s.printWizard, s.copies, s.rangeMode, s.rangeFrom,
+                         s.rangeTo, s.leftMargin, s.topMargin, s.labelGap,
+                         s.labelsPerRow, s.paperType, s.orientation, s.printMode};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], 100 + i) << printKeys[i];
+  EXPECT_TRUE(project.components.empty());  // no "comcount"
+  EXPECT_TRUE(registered.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "temp"));
+}
+
+TEST_F(LoaderTest, FontsAreExtractedAndRegistered) {
+  std::filesystem::create_directories(dir / "temp/old");
+  writeFile(dir / "temp/old/x", "stale");
+  ProjectBuilder b;
+  b.value("fontn", "3").raw("font1", "FONT-ONE", "").raw("font3", "FONT-3", "");
+  ASSERT_TRUE(b.write(path()));
+  ASSERT_TRUE(load());
+  const std::vector<std::string> expected = {dir / "temp/font1.ttf", dir / "temp/font2.ttf",
+                                             dir / "temp/font3.ttf"};
+  EXPECT_EQ(registered, expected);
+  EXPECT_EQ(fonts.added, expected);
+  EXPECT_EQ(readFile(expected[0]), "FONT-ONE");
+  EXPECT_EQ(readFile(expected[1]), "");  // missing entry: an empty file
+  EXPECT_EQ(readFile(expected[2]), "FONT-3");
+  EXPECT_FALSE(std::filesystem::exists(dir / "temp/old"));
+
+  // Loading again unregisters the old fonts first; fontn 0 removes the temp folder.
+  ProjectBuilder none;
+  none.value("fontn", "0");
+  ASSERT_TRUE(none.write(path()));
+  ASSERT_TRUE(load());
+  EXPECT_EQ(fonts.removed, expected);
+  EXPECT_TRUE(fonts.active.empty());
+  EXPECT_TRUE(registered.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "temp"));
+}
+
+TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
+  ProjectBuilder b;
+  b.value("comcount", "5")
+      .value("com1", textRecord("你好"))
+      .value("com2", "4|0|0|200|200|NULL|0||0|0||QR内容|0")
+      .value("com3", "1|broken")
+      .value("com4", "2|0|0|100|100|NULL|0||0|0||$&$pic|0")
+      .value("com5", "10|1|2|3|4|5|6|7|8|9|10|11");
+  ASSERT_TRUE(b.write(path()));
+  std::vector<int64_t> prepared;
+  ASSERT_TRUE(load([&](LabelComponent& c, const ProjectFile& f) {
+    prepared.push_back(c.number);
+    EXPECT_EQ(&f, &file);
+    c.qrPicture = "prepared";
+  }));
+  ASSERT_EQ(project.components.size(), 4u);
+  EXPECT_EQ(project.components[0].content, utf8ToGbk("你好"));
+  EXPECT_EQ(project.components[0].font.name, utf8ToGbk("黑体"));
+  EXPECT_EQ(project.components[1].number, 2);
+  EXPECT_EQ(project.components[1].qrPicture, "prepared");
+  EXPECT_EQ(project.components[2].pictureSource, "$&$pic");
+  EXPECT_EQ(project.components[3].kind, 10);
+  EXPECT_EQ(prepared, (std::vector<int64_t>{2, 4}));
+}
+
+TEST_F(LoaderTest, MissingAndDamagedFiles) {
+  EXPECT_FALSE(load());
+  EXPECT_TRUE(dialogs.asked.empty());
+
+  createFolders(dir / "VLB");
+  writeFile(path(), "not a project file");
+  EXPECT_FALSE(load());
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].text, "项目文件读取错误，文件可能已损坏！");
+
+  // A folder where the file should be is no project file either.
+  std::filesystem::remove(path());
+  createFolders(path());
+  EXPECT_FALSE(load());
+}
+
+TEST_F(LoaderTest, AbsurdCountsStayBounded) {
+  ProjectBuilder b;
+  b.value("fontn", "2000000000").value("comcount", "2147483647").value("long", "-5")
+      .value("com1", textRecord("a"));
+  ASSERT_TRUE(b.write(path()));
+  ASSERT_TRUE(load());
+  // Only as many fonts as the file has entries can be written.
+  EXPECT_LE(registered.size(), 4u);
+  EXPECT_EQ(project.components.size(), 1u);
+  EXPECT_EQ(project.labelLength, -5);
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "temp"))
+    EXPECT_EQ(entry.path().parent_path(), std::filesystem::path(dir / "temp"));
+}
+
+TEST(TempPicturePath, StaysInsideTheTempFolder) {
+  const std::string keys[] = {"$&$logo", "$&$/../../etc/passwd", "$&$..\\..\\x", "../x",
+                              std::string("$&$a\0b", 6), std::string(600, 'k'),
+                              "$&$" + std::string(300, '\xB0')};
+  for (const auto& key : keys) {
+    const std::filesystem::path p = tempPicturePath("/run", key);
+    EXPECT_EQ(p.parent_path(), "/run/temp") << key;
+    EXPECT_LT(p.filename().string().size(), 255u);
+    EXPECT_NE(p.filename(), "..");
+  }
+  EXPECT_EQ(tempPicturePath("/run", "$&$logo"), "/run/temp/$&$logo.dat");
+}
+
+TEST(Summary, ByteForByte) {
+  LabelProject p;
+  p.name = utf8ToGbk("示例");
+  p.createdAt = "2024-05-06";
+  p.labelLength = 500;
+  p.labelWidth = 125;
+  EXPECT_EQ(summaryText(p, "/opt/lp"),
+            "名称：示例\r\n\r\n尺寸：50 x 12.5毫米\r\n\r\n创建日期：2024-05-06\r\n\r\n"
+            "批量标签：否\r\n\r\n数据源：<未设置>\r\n\r\n路径：/opt/lp/VLB/VLB.vlb");
+
+  p.dataSource.sourceType = 7;
+  p.labelLength = 3;
+  p.labelWidth = -1234567;
+  EXPECT_EQ(summaryText(p, "/r"),
+            "名称：示例\r\n\r\n尺寸：0.3 x -123456.7毫米\r\n\r\n创建日期：2024-05-06\r\n\r\n"
+            "批量标签：是\r\n\r\n数据源：\r\n\r\n路径：/r/VLB/VLB.vlb");
+
+  p.dataSource = {utf8ToGbk("/data/数据.txt"), 0, "", ""};
+  EXPECT_NE(summaryText(p, "/r").find("批量标签：是\r\n\r\n数据源：/data/数据.txt\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace lp
