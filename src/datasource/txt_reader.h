@@ -1,0 +1,71 @@
+// Line access to a TXT data file: exclusive opening for the length of one operation, the line
+// rules of the format, and a line-offset index that makes reading the records of a print run in
+// order cost O(1) per record instead of rereading the file from its start each time.
+//
+// Line rules: LF ends a line and a CR right before it is dropped; the last line needs no LF (a
+// final LF does not start another line); every line counts, an empty one included. Line 0 is
+// the header, line k is record k. NUL and 0x1A bytes are ordinary bytes of the line they are in:
+// they neither end a line nor the file, so every read ends and a run to the end of the data
+// stops exactly after the last line.
+//
+// The index is kept between operations and checked at every operation against the file's
+// identity, size and modification and change times (nanoseconds), so a changed file is read
+// afresh at once.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lp {
+
+class TxtReader {
+ public:
+  // Header line and record 1 of the file (record 1 is "" when the file has no such line).
+  struct Head {
+    std::string header;
+    std::string firstRecord;
+  };
+
+  enum class Outcome { Found, NoRecord, OpenFailed };
+
+  // path: local file name (UTF-8). nullopt when the file cannot be opened, is locked by
+  // another program or cannot be read.
+  std::optional<Head> readHead(const std::string& path);
+
+  // Record n (n >= 1) into `line`. A file that ends right after its header (or is empty) has
+  // one empty record 1; a record beyond the last line is NoRecord.
+  Outcome readRecord(const std::string& path, int64_t n, std::string& line);
+
+  // Drops the index (the next operation rebuilds it).
+  void forget() { index_.reset(); }
+
+ private:
+  class OpenFile;
+
+  // Line starts found so far, up to the offset scanned.
+  struct Index {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    int64_t ctimeNs = 0;
+    std::vector<int64_t> starts{0};  // starts[k] = offset of line k
+    int64_t scanned = 0;             // bytes examined for LFs
+  };
+
+  // The index for the open file, reset when the file is not the one it describes.
+  Index& indexFor(const OpenFile& file, const std::string& path);
+  // Scans until line `k` is known or the whole file has been scanned; false on a read error.
+  static bool scanTo(const OpenFile& file, Index& index, int64_t k);
+  // Line k (k < starts.size()) without its line end, after scanning enough to find that end.
+  static std::optional<std::string> lineAt(const OpenFile& file, Index& index, int64_t k);
+
+  std::optional<Index> index_;
+};
+
+}  // namespace lp

@@ -1,0 +1,248 @@
+// The TXT line rules, the line index against a reread-from-start reference, exclusive access,
+// and the field list.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "common/files.h"
+#include "lock_holder.h"
+#include "common/gbk.h"
+#include "datasource/txt_data_source.h"
+#include "datasource/txt_reader.h"
+#include "platform/scripted_dialogs.h"
+
+namespace lp {
+namespace {
+
+using Outcome = TxtReader::Outcome;
+
+// What a reader that reopens the file and reads it line by line from its start returns for
+// record n: the header, then n - 1 discarded lines; "the end of the file" is reached once every
+// byte has been consumed.
+Outcome referenceRecord(const std::string& bytes, int64_t n, std::string& record) {
+  size_t pos = 0;
+  auto readLine = [&] {
+    size_t lf = bytes.find('\n', pos);
+    std::string line;
+    if (lf == std::string::npos) {
+      line = bytes.substr(pos);
+      pos = bytes.size();
+    } else {
+      line = bytes.substr(pos, lf - pos);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      pos = lf + 1;
+    }
+    return line;
+  };
+  readLine();
+  int64_t i = 1;
+  record.clear();
+  while (pos < bytes.size()) {
+    if (i == n) {
+      record = readLine();
+      break;
+    }
+    readLine();
+    if (pos >= bytes.size()) break;
+    ++i;
+  }
+  return i == n ? Outcome::Found : Outcome::NoRecord;
+}
+
+class TxtFileTest : public ::testing::Test {
+ protected:
+  std::string write(const std::string& bytes, const std::string& name = "data.txt") {
+    std::string path = dir_.path().toStdString() + "/" + name;
+    EXPECT_TRUE(writeFile(path, bytes));
+    return path;
+  }
+  QTemporaryDir dir_;
+};
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::vector<std::string>> records;  // records 1.. as split fields
+};
+
+TEST_F(TxtFileTest, LineAndFieldRules) {
+  const std::string gbk = utf8ToGbk("姓名,编号");
+  const std::vector<LineCase> cases = {
+      {"CR LF, empty middle field, trailing comma",
+       "a,b,c\r\nx,,y\r\nz,\r\n",
+       {{"x", "", "y"}, {"z"}}},
+      {"no final LF", "h\nx\ny", {{"x"}, {"y"}}},
+      {"empty lines are empty records", "h\n\nx\n\n", {{}, {"x"}, {}}},
+      {"header only: record 1 is empty", "a,b\n", {{}}},
+      {"header only without LF", "a,b", {{}}},
+      {"empty file", "", {{}}},
+      {"a CR not before LF stays", "h\nx\ry\r\nz\r", {{"x\ry"}, {"z\r"}}},
+      {"GBK text", "h\n" + gbk + "\n", {{utf8ToGbk("姓名"), utf8ToGbk("编号")}}},
+      {"comma byte inside a double-byte character", "h\n\x81,a,b\n", {{"\x81,a", "b"}}},
+      {"NUL and 0x1A are ordinary bytes",
+       std::string("h\nA\0B,\x1a" "C\n\x1a\nD", 12),
+       {{std::string("A\0B", 3), "\x1a" "C"}, {"\x1a"}, {"D"}}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = write(c.bytes);
+    TxtReader reader;
+    std::string line;
+    for (size_t k = 0; k < c.records.size(); ++k) {
+      ASSERT_EQ(reader.readRecord(path, static_cast<int64_t>(k + 1), line), Outcome::Found) << k;
+      EXPECT_EQ(splitTxtFields(line), c.records[k]) << "record " << k + 1;
+    }
+    EXPECT_EQ(reader.readRecord(path, static_cast<int64_t>(c.records.size() + 1), line),
+              Outcome::NoRecord);
+    EXPECT_EQ(reader.readRecord(path, 0, line), Outcome::NoRecord);
+  }
+}
+
+TEST_F(TxtFileTest, IndexAgreesWithRereadingFromTheStart) {
+  std::mt19937 rng(7);
+  const std::string alphabet = std::string("ab,\r\n\n\n", 7) + std::string(1, '\0') + "\x1a\xb0\xa1";
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    int length = static_cast<int>(rng() % 40);
+    for (int i = 0; i < length; ++i) bytes += alphabet[rng() % alphabet.size()];
+    std::string path = write(bytes);
+    TxtReader reader;
+    // In order, as a print run reads, then in random order over the same index.
+    std::vector<int64_t> order;
+    for (int64_t n = 1; n <= 25; ++n) order.push_back(n);
+    std::vector<int64_t> shuffled = order;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    order.insert(order.end(), shuffled.begin(), shuffled.end());
+    for (int64_t n : order) {
+      std::string expected, got;
+      Outcome want = referenceRecord(bytes, n, expected);
+      ASSERT_EQ(reader.readRecord(path, n, got), want) << "round " << round << " n " << n;
+      ASSERT_EQ(got, expected) << "round " << round << " n " << n;
+    }
+  }
+}
+
+TEST_F(TxtFileTest, ChangedFileIsSeenAtOnce) {
+  std::string path = write("h\nr1\nr2\nr3\n");
+  TxtReader reader;
+  std::string line;
+  ASSERT_EQ(reader.readRecord(path, 3, line), Outcome::Found);
+  EXPECT_EQ(line, "r3");
+
+  // Shorter: record 3 is gone.
+  write("h\nr1\n");
+  EXPECT_EQ(reader.readRecord(path, 3, line), Outcome::NoRecord);
+  ASSERT_EQ(reader.readRecord(path, 1, line), Outcome::Found);
+  EXPECT_EQ(line, "r1");
+
+  // Appended records appear.
+  write("h\nr1\nr2\nr3\nr4\n");
+  ASSERT_EQ(reader.readRecord(path, 4, line), Outcome::Found);
+  EXPECT_EQ(line, "r4");
+
+  // Same size, other line breaks: only the times tell; give the file another mtime to make
+  // the change visible however coarse the clock is.
+  write("h\nr1\nr2\nr3,r4\n");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_EQ(reader.readRecord(path, 3, line), Outcome::Found);
+  EXPECT_EQ(line, "r3,r4");
+  EXPECT_EQ(reader.readRecord(path, 4, line), Outcome::NoRecord);
+
+  // Another file under the same name (new inode).
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  write("h\nx\n");
+  ASSERT_EQ(reader.readRecord(path, 1, line), Outcome::Found);
+  EXPECT_EQ(line, "x");
+}
+
+TEST_F(TxtFileTest, LongFileInOrderAndAcrossChunks) {
+  // Lines of varying length so that line ends fall on both sides of the reader's chunks.
+  std::string bytes = "head\n";
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 20000; ++i) {
+    lines.push_back(std::to_string(i) + "," + std::string(static_cast<size_t>(i % 37), 'x'));
+    bytes += lines.back() + (i % 3 ? "\r\n" : "\n");
+  }
+  std::string path = write(bytes);
+  TxtReader reader;
+  std::string line;
+  for (int i = 1; i <= 20000; ++i) {
+    ASSERT_EQ(reader.readRecord(path, i, line), Outcome::Found);
+    ASSERT_EQ(line, lines[static_cast<size_t>(i - 1)]);
+  }
+  EXPECT_EQ(reader.readRecord(path, 20001, line), Outcome::NoRecord);
+  ASSERT_EQ(reader.readRecord(path, 777, line), Outcome::Found);
+  EXPECT_EQ(line, lines[776]);
+}
+
+const char* const kOpenFailed =
+    "数据源打开失败，请确保该数据源是有效的，并且未被其他程序使用或锁定！\r\n\r\n错误原因：TXT文件打开失败！";
+
+TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
+  std::string path = write("a,b\n1,2\n");
+  TxtDataSource source;
+  ScriptedDialogs dialogs;
+  LabelProject project;
+  project.dataSource = {utf8ToGbk(path), 7, "", ""};
+  {
+    test::LockHolder lock(path);
+    EXPECT_FALSE(source.listFields(utf8ToGbk(path), dialogs));
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text, kOpenFailed);
+    EXPECT_EQ(dialogs.asked[0].caption, "数据源连接错误");
+    EXPECT_EQ(dialogs.asked[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(source.applyRecord(1, project));
+  }
+  EXPECT_TRUE(source.applyRecord(1, project));
+  EXPECT_TRUE(source.listFields(utf8ToGbk(path), dialogs));
+  // Every operation closed the file again: another program can lock it now.
+  int fd = ::open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+}
+
+TEST_F(TxtFileTest, ListFields) {
+  TxtDataSource source;
+  ScriptedDialogs dialogs;
+  std::string path = write(utf8ToGbk("名称,编号,备注\r\n螺丝,001\r\n"));
+  auto fields = source.listFields(utf8ToGbk(path), dialogs);
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 3u);
+  const char* names[] = {"名称", "编号", "备注"};
+  const char* samples[] = {"螺丝", "001", "<n/a>"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(gbkToUtf8((*fields)[i].name), names[i]);
+    EXPECT_EQ((*fields)[i].column, i + 1);
+    EXPECT_EQ(gbkToUtf8((*fields)[i].typeName), "文本型");
+    EXPECT_EQ(gbkToUtf8((*fields)[i].sample), samples[i]);
+  }
+  EXPECT_TRUE(dialogs.asked.empty());
+
+  // Header only: every sample is "<n/a>".
+  fields = source.listFields(utf8ToGbk(write("x,y", "head.txt")), dialogs);
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 2u);
+  EXPECT_EQ((*fields)[1].sample, "<n/a>");
+
+  // Missing files, folders and FIFOs fail with the message and never block.
+  std::string fifo = dir_.path().toStdString() + "/fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& bad : {dir_.path().toStdString() + "/missing.txt",
+                                 dir_.path().toStdString(), fifo}) {
+    dialogs.asked.clear();
+    EXPECT_FALSE(source.listFields(utf8ToGbk(bad), dialogs)) << bad;
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text, kOpenFailed);
+  }
+}
+
+}  // namespace
+}  // namespace lp
