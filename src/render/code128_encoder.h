@@ -1,0 +1,53 @@
+// Code 128 with code sets B (printable ASCII) and C (digit pairs): segmentation into runs,
+// symbol values with the modulo-103 check character, and the bar picture at 3 pixels per
+// module, 150 pixels high, with quiet zones of 10 pixels.
+#pragma once
+
+#include <QImage>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lp {
+
+class Code128Encoder {
+ public:
+  static constexpr int kCodeA = 101;
+  static constexpr int kCodeB = 100;
+  static constexpr int kCodeC = 99;
+  static constexpr int kStartA = 103;
+  static constexpr int kStartB = 104;
+  static constexpr int kStartC = 105;
+  static constexpr int kStop = 106;
+  static constexpr int kModulePixels = 3;
+  static constexpr int kHeight = 150;
+  static constexpr int kQuietZone = 10;
+
+  // The bar/space widths of symbol value 0..106 ("212222" ... "2331112").
+  static const std::string& pattern(int value);
+
+  // Runs of the data, each led by its marker: "c" + digits for code set C, "d" + characters
+  // for code set B. Every run of two or more digits goes to code set C; an odd run gives one
+  // digit to code set B (its last digit when a character follows, its first when the run ends
+  // the data after other characters, its last when the data is only digits). Neighbouring code
+  // set B runs are one run.
+  std::vector<std::string> segment(std::string_view data) const;
+
+  // True when the data holds a byte that code set B cannot carry (outside space..'~'); such
+  // data gets no barcode.
+  bool hasWideCharacters(std::string_view data) const;
+
+  // Start, data and switch symbols, check and stop; empty when hasWideCharacters.
+  std::vector<int> symbols(std::string_view data) const;
+
+  // The Code 128 picture of the data (bars the full height); a null image when the data holds
+  // a byte code set B cannot carry.
+  QImage drawCode128(std::string_view data) const;
+
+  // Paints a width-pattern text (bar first) at kModulePixels per module into a white bitmap of
+  // (3 x modules + 20) x 150; bars cover rows 1 .. barHeight - 1.
+  QImage renderModules(std::string_view widths, bool fullHeight) const;
+};
+
+}  // namespace lp
