@@ -1,0 +1,157 @@
+// Printing for real: a private cupsd with cups-pdf queues, the default printer switched for
+// the run and restored, and the PDF file writer. Output is read back with pdftoppm and every
+// label is decoded at its place.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "cups_server.h"
+#include "fake_labels.h"
+#include "platform/dialogs.h"
+#include "platform/printer_directory.h"
+#include "platform/scripted_dialogs.h"
+#include "print/print_command.h"
+#include "print/print_wizard_controller.h"
+
+namespace lp {
+namespace {
+
+// The pages of a PDF file rendered at `dpi`.
+std::vector<QImage> pdfPages(const std::string& pdf, int dpi) {
+  QTemporaryDir dir;
+  const QString prefix = dir.path() + "/page";
+  QProcess::execute("pdftoppm", {"-r", QString::number(dpi), "-png", QString::fromStdString(pdf), prefix});
+  std::vector<QImage> pages;
+  QDir folder(dir.path());
+  for (const QString& name : folder.entryList({"page*.png"}, QDir::Files, QDir::Name))
+    pages.push_back(QImage(folder.filePath(name)));
+  return pages;
+}
+
+// Page sizes in points as pdfinfo reports them, one "W x H" per page.
+std::vector<std::string> pdfPageSizes(const std::string& pdf) {
+  QProcess p;
+  p.start("pdfinfo", {"-f", "1", "-l", "999", QString::fromStdString(pdf)});
+  p.waitForFinished();
+  std::vector<std::string> sizes;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+    if (!line.startsWith("Page") || !line.contains("size:")) continue;
+    const QStringList parts = line.section("size:", 1).simplified().split(' ');
+    sizes.push_back(QString::number(qRound(parts[0].toDouble())).toStdString() + " x " +
+                    QString::number(qRound(parts[2].toDouble())).toStdString());
+  }
+  return sizes;
+}
+
+// The label texts of a thermal row page (labels of w x h tenths apart by gap, the row printed
+// at the page origin) rendered at dpi.
+std::vector<std::string> rowOnPaper(const QImage& page, int places, int w, int h, int gap, int dpi) {
+  std::vector<std::string> found;
+  const double s = dpi / 254.0;
+  for (int i = 0; i < places; ++i) {
+    const int x = i * (w + gap);
+    found.push_back(test::labelAt(page, QRect(int(x * s), 0, int(w * s), int(h * s))));
+  }
+  return found;
+}
+
+class NoUi : public PrintUi {
+ public:
+  std::function<void(PrintJobOptions&, LabelProject&)> wizard;
+  std::function<void()> onEvents;
+  void runWizard(PrintJobOptions& o, LabelProject& p) override { wizard(o, p); }
+  void showBusy(const std::string&) override {}
+  void setProgress(int) override {}
+  void processEvents() override {
+    if (onEvents) onEvents();
+  }
+  void hideBusy() override {}
+};
+
+TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
+  if (!test::PrivateCupsServer::available()) GTEST_SKIP() << "cupsd or cups-pdf not installed";
+  test::PrivateCupsServer cups;
+  // Queue names of this process only: cups-pdf keeps its queue settings in the system folder.
+  const std::string office = "lp_office_" + std::to_string(getpid());
+  const std::string labelQueue = "lp_labels_" + std::to_string(getpid());
+  ASSERT_TRUE(cups.start({office, labelQueue})) << cups.why();
+
+  CupsPrinterDirectory printers;
+  const auto names = printers.listPrinters();
+  EXPECT_NE(std::find(names.begin(), names.end(), labelQueue), names.end());
+  ASSERT_TRUE(printers.setDefaultPrinter(office));
+  EXPECT_EQ(printers.getDefaultPrinter(), office);
+  EXPECT_FALSE(printers.setDefaultPrinter("no_such_queue"));
+  EXPECT_EQ(printers.getDefaultPrinter(), office);
+
+  // Seven records, 3 across on 40 x 30 mm labels: rows (1,2,3), (4,5,6), (7).
+  test::FakeLabels labels(400, 300, 7);
+  LabelProject project = test::fakeProject(400, 300, true);
+  NoUi ui;
+  ScriptedDialogs dialogs;
+  QPrinterPrintJob job;
+  PrintCommand command(ui, dialogs, printers, job, labels.fn());
+  ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
+    PrintWizardController w(o, p, printers, dialogs);
+    EXPECT_EQ(w.fields.printerIndex >= 0 ? w.fields.printers[w.fields.printerIndex] : "", office);
+    const auto it = std::find(w.fields.printers.begin(), w.fields.printers.end(), labelQueue);
+    w.fields.printerIndex = static_cast<int>(it - w.fields.printers.begin());
+    w.fields.labelsPerRow = "3";
+    w.finish();
+  };
+  std::string defaultDuringRun;
+  ui.onEvents = [&] {
+    if (defaultDuringRun.empty()) defaultDuringRun = printers.getDefaultPrinter();
+  };
+  ASSERT_TRUE(command.runPrint(project));
+  EXPECT_EQ(defaultDuringRun, labelQueue);
+  EXPECT_EQ(printers.getDefaultPrinter(), office);
+
+  const auto pdfs = cups.waitForPdfs(1);
+  ASSERT_EQ(pdfs.size(), 1u);
+  // Page 40 x 3 + 2 x 2 margins + 2 x 2 gaps = 128 mm wide, 30 mm high (Qt rounds to points).
+  EXPECT_EQ(pdfPageSizes(pdfs[0]), std::vector<std::string>(3, "362 x 85"));
+  const auto pages = pdfPages(pdfs[0], 300);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(rowOnPaper(pages[0], 3, 400, 300, 20, 300), (std::vector<std::string>{"R1", "R2", "R3"}));
+  EXPECT_EQ(rowOnPaper(pages[1], 3, 400, 300, 20, 300), (std::vector<std::string>{"R4", "R5", "R6"}));
+  EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300), (std::vector<std::string>{"R7", "<none>", "<none>"}));
+
+  const pid_t pid = cups.pid();
+  cups.stop();
+  EXPECT_NE(kill(pid, 0), 0);  // gone, not a zombie of ours
+}
+
+TEST(PdfPrinting, EveryJobOfARunInOneFileEachPageAtItsSize) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("run.pdf").toStdString();
+  test::FakeLabels labels(500, 300, 5);
+  const LabelProject project = test::fakeProject(500, 300, true);
+  {
+    PdfPrintJob job(path, 300);
+    PrintLayouts layouts(job, project, labels.fn());
+    layouts.printThermalBatch(2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 1, 3);  // 2 jobs x 2 rows
+    layouts.printPaperBatch(2, 1480, 2100, 1, 1, -1);                 // 1 A5 sheet
+    layouts.printThermalSingle(labels.render(0, 0, 0), 2, 1, 1, 20, 10, 20, 0, 0, 0, 0, 0);  // landscape
+    EXPECT_TRUE(job.finish());
+    EXPECT_EQ(job.pageCount(), 6);
+  }
+  // Rows of 106 x 32 mm; A5 is 420 x 595 points; landscape turns the made-to-measure paper.
+  EXPECT_EQ(pdfPageSizes(path), (std::vector<std::string>{"300 x 91", "300 x 91", "300 x 91", "300 x 91",
+                                                          "420 x 595", "91 x 300"}));
+  const auto pages = pdfPages(path, 300);
+  ASSERT_EQ(pages.size(), 6u);
+  EXPECT_EQ(rowOnPaper(pages[2], 2, 500, 300, 20, 300), (std::vector<std::string>{"R1", "R2"}));
+  EXPECT_EQ(rowOnPaper(pages[3], 2, 500, 300, 20, 300), (std::vector<std::string>{"R3", "<none>"}));
+  const double s = 300 / 254.0;
+  for (int r = 0; r < 5; ++r) {
+    const QRect place(int(1 * s), int((r * 300 + 1) * s), int(500 * s), int(300 * s));
+    EXPECT_EQ(test::labelAt(pages[4], place), "R" + std::to_string(r + 1));
+  }
+}
+
+}  // namespace
+}  // namespace lp
