@@ -1,0 +1,27 @@
+// labelprint pack DESC.json -o FILE.vlb: writes a project file from its JSON description.
+#include <cstdio>
+
+#include "app/cli.h"
+#include "app/project_json.h"
+
+namespace lp::cli {
+namespace {
+
+int packVerb(const std::vector<std::string>& argv, const std::string&) {
+  ArgParser args(argv);
+  const auto out = args.option("-o");
+  const std::vector<std::string> rest = args.positional();
+  if (args.error()) return usageError("pack", args.errorText());
+  if (!out || rest.size() != 1) return usageError("pack", "need DESC.json and -o FILE.vlb");
+  const std::string error = app::packProject(rest[0], *out);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+VerbRegistrar reg("pack", &packVerb, "pack DESC.json -o FILE.vlb");
+
+}  // namespace
+}  // namespace lp::cli

@@ -1,0 +1,29 @@
+// labelprint unpack FILE.vlb -o DESC.json: writes the JSON description of a project file.
+#include <cstdio>
+
+#include "app/cli.h"
+#include "app/project_json.h"
+#include "platform/console_dialogs.h"
+
+namespace lp::cli {
+namespace {
+
+int unpackVerb(const std::vector<std::string>& argv, const std::string&) {
+  ArgParser args(argv);
+  const auto out = args.option("-o");
+  const std::vector<std::string> rest = args.positional();
+  if (args.error()) return usageError("unpack", args.errorText());
+  if (!out || rest.size() != 1) return usageError("unpack", "need FILE.vlb and -o DESC.json");
+  ConsoleDialogs dialogs;
+  const std::string error = app::unpackProject(rest[0], *out, dialogs);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+VerbRegistrar reg("unpack", &unpackVerb, "unpack FILE.vlb -o DESC.json");
+
+}  // namespace
+}  // namespace lp::cli

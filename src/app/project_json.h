@@ -1,0 +1,36 @@
+// The JSON description of a label project, for people who write labels by hand, and its
+// conversion to and from the project file (the verbs "pack" and "unpack").
+//
+// {
+//   "project": { "projectId": 1, "name": "...", "createdAt": "...", "labelLength": 400,
+//                "labelWidth": 600, "saveTo": "", "batch": 1, "printerName": "",
+//                "sourceWizard": 0, "fileVersion": "", "softwareVersion": "",
+//                "dataSource": { "sourceFile": ..., "sourceType": 7, "sourcePassword": "",
+//                                "sourceTable": "" },
+//                "printSettings": { "printWizard": 0, "copies": 1, ... } },
+//   "fonts": [ "fonts/a.ttf" ],
+//   "pictures": [ { "key": "$&$logo", "file": "logo.png" } ],
+//   "components": [ { "kind": "Text", "left": 10, ..., "content": "..." },
+//                   { "record": "10|..." } ]
+// }
+//
+// Texts are UTF-8 here and GBK in the project file. Font and picture files are paths relative
+// to the JSON file. A text field may also be written { "file": "rel/path" }: it then holds the
+// absolute path of that file (data-source files, picture files). Missing fields take their
+// default. A component given as "record" is stored as that raw record text.
+#pragma once
+
+#include <string>
+
+#include "platform/dialogs.h"
+
+namespace lp::app {
+
+// Both return "" on success, else the reason (UTF-8). pack overwrites projectPath without
+// asking; unpack writes the JSON file and a folder "<name>.files" next to it with the fonts and
+// pictures. The container's own message about a damaged file goes through `dialogs`.
+std::string packProject(const std::string& jsonPath, const std::string& projectPath);
+std::string unpackProject(const std::string& projectPath, const std::string& jsonPath,
+                          Dialogs& dialogs);
+
+}  // namespace lp::app
