@@ -1,0 +1,158 @@
+#include "render/component_drawing.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/rc4.h"
+#include "project/project_loader.h"
+#include "qrpicture/qr_picture.h"
+#include "render/bicubic.h"
+#include "render/draw_canvas.h"
+#include "render/image_codecs.h"
+
+namespace lp {
+
+std::string fitPicture(std::string_view picture, int width, int height) {
+  if (width < 1 || height < 1) return {};
+  const QImage source = decodeImage(picture);
+  if (source.isNull()) return {};
+  return encodeBmp(resampleBicubic(source, width, height));
+}
+
+std::string makeQrPicture(std::string_view content, int width, int /*height*/) {
+  QrPicture qr;
+  if (!qr.setContent(content, 0, 0, 3)) return {};
+  return qr.getPicture(width);
+}
+
+std::string makePlaceholderPicture(int width, int height, int dpi) {
+  DrawCanvas canvas(dpi);
+  if (!canvas.create(width, height, 0xFFFFFF)) return {};
+  FontSpec font;
+  font.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  font.size = 10;
+  canvas.font(font);
+  canvas.textBackground(0xFFFFFF, 1);
+  const std::string text = utf8ToGbk("[双击设置图片]");
+  const int x = static_cast<int>(std::trunc(width / 2.0 - canvas.textWidth(text) / 2.0));
+  const int y = static_cast<int>(std::trunc(height / 2.0 - canvas.textHeight(text) / 2.0));
+  canvas.textOut(x, y, text);
+  return canvas.toBmp();
+}
+
+std::string encryptContent(std::string_view content, std::string_view key) {
+  std::string out = "&&&";
+  if (content.empty()) return out;
+  if (key.empty()) return out.append(content);
+  std::string bytes(content);
+  rc4Apply(bytes, key);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0F]);
+  }
+  return out;
+}
+
+std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int narrowCharWidth,
+                     int maxLines) {
+  std::string out;
+  double used = 0;
+  int lines = 1;
+  bool stopped = false;
+  // A break only ever follows a character on the current line: breaking an empty line would
+  // emit empty lines (and, at the line limit, drop the text) for a box narrower than a glyph.
+  auto breakLine = [&] {
+    used = 0;
+    if (lines >= maxLines) {
+      stopped = true;
+      return;
+    }
+    out += "\r\n";
+    ++lines;
+  };
+  for (size_t i = 0; i < text.size() && !stopped;) {
+    const bool wide = static_cast<unsigned char>(text[i]) >= 128;
+    const size_t len = wide && i + 1 < text.size() ? 2 : 1;
+    const double w = wide ? wideCharWidth : narrowCharWidth;
+    if (used > 0 && used >= boxWidth) breakLine();
+    if (!stopped && used > 0 && used + w - boxWidth > 0.0000001) breakLine();
+    if (stopped) break;
+    out.append(text.substr(i, len));
+    used = std::trunc(used + w);
+    i += len;
+  }
+  return out;
+}
+
+std::string dateText(int dateFormat, const std::tm& t) {
+  char date[64], time[16];
+  std::snprintf(date, sizeof date, "%d年%02d月%02d日", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  switch (dateFormat) {
+    case 1: return utf8ToGbk(date);
+    case 2: return time;
+    case 3: return utf8ToGbk(std::string(date) + " " + time);
+    default: return {};
+  }
+}
+
+std::string dateText(int dateFormat) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return dateText(dateFormat, local);
+}
+
+namespace {
+
+void setPlaceholder(LabelComponent& c) {
+  c.picture = makePlaceholderPicture(c.width, c.height);
+  c.pictureAsLoaded = c.picture;
+}
+
+// A picture path as stored (GBK, possibly with "\" separators) as a local path.
+std::string localPath(std::string_view gbkPath) {
+  std::string path = gbkToUtf8(gbkPath);
+  for (char& ch : path)
+    if (ch == '\\') ch = '/';
+  return path;
+}
+
+}  // namespace
+
+void prepareComponent(LabelComponent& c, const ProjectFile& file, const std::string& runDir) {
+  switch (c.kindCode()) {
+    case ComponentKind::QrCode:
+    case ComponentKind::EncryptedQrCode:
+      c.qrPicture = makeQrPicture(c.content, c.width, c.height);
+      c.codePicture = c.qrPicture;
+      c.height = c.width;
+      return;
+    case ComponentKind::Picture: break;
+    default: return;
+  }
+  std::optional<std::string> loaded;
+  if (c.pictureSource.compare(0, 3, "$&$") == 0) {
+    if (!file.getText(c.pictureSource).empty()) {
+      createFolders(tempFolder(runDir));
+      const std::string path = tempPicturePath(runDir, c.pictureSource);
+      writeFile(path, file.getValue(c.pictureSource));
+      loaded = readFile(path);
+    }
+  } else if (!c.pictureSource.empty() && fileExists(localPath(c.pictureSource))) {
+    loaded = readFile(localPath(c.pictureSource));
+  }
+  // An entry or file that holds no decodable picture shows the placeholder as well.
+  std::string fitted = loaded ? fitPicture(*loaded, c.width, c.height) : std::string();
+  if (fitted.empty()) {
+    setPlaceholder(c);
+    return;
+  }
+  c.pictureAsLoaded = std::move(*loaded);
+  c.picture = std::move(fitted);
+}
+
+}  // namespace lp

@@ -1,0 +1,50 @@
+// The picture routines the loader, the record reader and the renderer share: fitting pictures
+// to a box, QR pictures, the placeholder picture, encrypted content; text wrapping and date
+// texts; and the preparation of Picture and QR code components when the project loads.
+// Pictures travel as encoded bytes (BMP as produced by encodeBmp); texts are GBK bytes.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+#include "project/label_component.h"
+#include "project/project_file.h"
+
+namespace lp {
+
+// The picture decoded, resampled with our bicubic filter to exactly width x height and encoded
+// as BMP; empty for an undecodable picture or a size below 1.
+std::string fitPicture(std::string_view picture, int width, int height);
+
+// The QR picture of a QR code component: level Q, smallest version, one-module margin,
+// `width` pixels square (the height is not used). Empty when the content does not fit.
+std::string makeQrPicture(std::string_view content, int width, int height);
+
+// A white w x h picture with "[双击设置图片]" centred ("黑体" 10); empty for a size below 1.
+std::string makePlaceholderPicture(int width, int height, int dpi = logicalDpi());
+
+// "&&&" + the content enciphered with RC4 (the key's bytes) as upper-case hexadecimal; the
+// content unchanged when the key is empty; "&&&" alone for an empty content.
+std::string encryptContent(std::string_view content, std::string_view key);
+
+// Breaks the text into lines of at most boxWidth: a byte below 128 is a character of
+// narrowCharWidth, any other byte starts a double-byte character of wideCharWidth (never
+// split). Lines are joined with CR LF; after maxLines lines the rest is dropped, but the first
+// line is always kept. A line holds at least one character, however narrow the box.
+std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int narrowCharWidth,
+                     int maxLines);
+
+// Date text of a Date component (GBK): 1 "2026年01月05日", 2 "08:03:09", 3 both with a space
+// between, anything else "". The first form uses the current local time.
+std::string dateText(int dateFormat);
+std::string dateText(int dateFormat, const std::tm& time);
+
+// Builds the pictures of an accepted Picture, QrCode or EncryptedQrCode component: QR codes
+// get their QR picture and become square; pictures come from a project-file entry ("$&$" key,
+// written to <run dir>/temp/ and read back), from a file, or are the placeholder.
+void prepareComponent(LabelComponent& component, const ProjectFile& file,
+                      const std::string& runDir);
+
+}  // namespace lp

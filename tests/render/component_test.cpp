@@ -1,0 +1,202 @@
+// The shared picture and text routines: wrapText, dateText, encryptContent, fitPicture, the
+// placeholder, QR pictures and prepareComponent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/rc4.h"
+#include "decode.h"
+#include "project/project_loader.h"
+#include "render/bicubic.h"
+#include "render/component_drawing.h"
+#include "render/image_codecs.h"
+
+namespace lp {
+namespace {
+
+const std::string kCe = "\xB2\xE2";  // "测"
+
+TEST(WrapText, BreaksByMeasuredWidths) {
+  struct Case {
+    std::string text;
+    int box, wide, narrow, maxLines;
+    std::string expected;
+  } cases[] = {
+      {"abcdefg", 50, 20, 10, 2, "abcde\r\nfg"},
+      {"abcdefg", 50, 20, 10, 1, "abcde"},
+      {"abcdefg", 50, 20, 10, 0, "abcde"},  // box lower than a line: still one line
+      {"ab" + kCe + "c", 35, 20, 10, 3, "ab\r\n" + kCe + "c"},  // never split a double byte
+      {kCe + kCe + kCe, 40, 20, 10, 5, kCe + kCe + "\r\n" + kCe},
+      {"abc", 5, 20, 10, 5, "a\r\nb\r\nc"},  // narrower than a glyph: one per line
+      {"abc", 5, 20, 10, 1, "a"},
+      {"", 50, 20, 10, 2, ""},
+      {"a\r\nb", 100, 20, 10, 2, "a\r\nb"},  // CR LF are ordinary narrow characters here
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(wrapText(c.text, c.box, c.wide, c.narrow, c.maxLines), c.expected) << c.text;
+}
+
+TEST(DateText, Formats) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 5;
+  t.tm_hour = 8;
+  t.tm_min = 3;
+  t.tm_sec = 9;
+  EXPECT_EQ(gbkToUtf8(dateText(1, t)), "2026年01月05日");
+  EXPECT_EQ(dateText(2, t), "08:03:09");
+  EXPECT_EQ(gbkToUtf8(dateText(3, t)), "2026年01月05日 08:03:09");
+  EXPECT_EQ(dateText(0, t), "");
+  EXPECT_EQ(dateText(7, t), "");
+  EXPECT_EQ(dateText(2).size(), 8u);
+}
+
+TEST(EncryptContent, Cases) {
+  EXPECT_EQ(encryptContent("", "key"), "&&&");
+  EXPECT_EQ(encryptContent("abc", ""), "&&&abc");
+  const std::string out = encryptContent("hello" + kCe, "k3y");
+  ASSERT_EQ(out.size(), 3u + 2 * 7);
+  EXPECT_EQ(out.substr(0, 3), "&&&");
+  EXPECT_EQ(out.find_first_not_of("0123456789ABCDEF", 3), std::string::npos);
+  // Deciphering the hexadecimal payload gives the content back.
+  std::string bytes;
+  for (size_t i = 3; i < out.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(out.substr(i, 2), nullptr, 16)));
+  rc4Apply(bytes, "k3y");
+  EXPECT_EQ(bytes, "hello" + kCe);
+}
+
+TEST(FitPicture, ExactSizeAndFailures) {
+  QImage src(7, 5, QImage::Format_RGB32);
+  src.fill(qRgb(40, 120, 200));
+  for (auto [w, h] : {std::pair{7, 5}, {70, 50}, {3, 2}, {1, 1}, {200, 9}}) {
+    const QImage out = decodeImage(fitPicture(encodeBmp(src), w, h));
+    ASSERT_EQ(out.size(), QSize(w, h));
+    EXPECT_EQ(out.pixel(w / 2, h / 2), qRgb(40, 120, 200));  // flat colour stays flat
+  }
+  EXPECT_EQ(fitPicture("junk", 10, 10), "");
+  EXPECT_EQ(fitPicture(encodeBmp(src), 0, 10), "");
+  EXPECT_EQ(fitPicture("", 10, 10), "");
+}
+
+TEST(Bicubic, ShrinkAveragesAndEdgesStaySharpEnough) {
+  // A 2-pixel black/white checker shrunk by 2 becomes mid grey.
+  QImage checker(40, 40, QImage::Format_RGB32);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      checker.setPixel(x, y, ((x / 2 + y / 2) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  const QImage half = resampleBicubic(checker, 10, 10);
+  EXPECT_NEAR(qGray(half.pixel(5, 5)), 128, 24);
+  // Enlarging a black/white step keeps both sides at their colour away from the edge.
+  QImage step(4, 1, QImage::Format_RGB32);
+  step.fill(Qt::white);
+  step.setPixel(0, 0, qRgb(0, 0, 0));
+  step.setPixel(1, 0, qRgb(0, 0, 0));
+  const QImage big = resampleBicubic(step, 40, 3);
+  EXPECT_EQ(qGray(big.pixel(2, 1)), 0);
+  EXPECT_EQ(qGray(big.pixel(37, 1)), 255);
+  EXPECT_TRUE(resampleBicubic(QImage(), 3, 3).isNull());
+}
+
+// Dark pixels' bounding box.
+QRect inkBox(const QImage& img) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(Placeholder, TextIsCentredInAWhiteBox) {
+  const QImage img = decodeImage(makePlaceholderPicture(300, 120, 96));
+  ASSERT_EQ(img.size(), QSize(300, 120));
+  const QRect ink = inkBox(img);
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_NEAR(ink.center().x(), 150, 6);
+  EXPECT_NEAR(ink.center().y(), 60, 6);
+  EXPECT_EQ(makePlaceholderPicture(0, 10, 96), "");
+}
+
+TEST(MakeQrPicture, SquareOfTheWidthAndDecodes) {
+  for (int width : {60, 150, 333}) {
+    const QImage img = decodeImage(makeQrPicture(utf8ToGbk("HELLO 标签"), width, 999));
+    ASSERT_EQ(img.size(), QSize(width, width));
+    EXPECT_EQ(test::decodeOne(img), "HELLO 标签") << width;
+  }
+}
+
+class PrepareComponent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runDir = std::filesystem::temp_directory_path() /
+             ("lp_render_prepare_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(runDir);
+    std::filesystem::create_directories(runDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(runDir); }
+  std::filesystem::path runDir;
+  ProjectFile file;
+};
+
+TEST_F(PrepareComponent, QrCodesBecomeSquare) {
+  LabelComponent c;
+  c.kind = 4;
+  c.kindName = kindNameOf(4);
+  c.width = 200;
+  c.height = 150;
+  c.content = utf8ToGbk("编号 12345");
+  prepareComponent(c, file, runDir.string());
+  EXPECT_EQ(c.height, 200);
+  EXPECT_EQ(c.codePicture, c.qrPicture);
+  const QImage img = decodeImage(c.qrPicture);
+  ASSERT_EQ(img.size(), QSize(200, 200));
+  EXPECT_EQ(test::decodeOne(img), "编号 12345");
+}
+
+TEST_F(PrepareComponent, PicturesFromEntriesFilesOrThePlaceholder) {
+  QImage red(8, 4, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  const std::string png = encodePng(red);
+  file.add("$&$pic1", png, "pic1.png");
+  file.add("$&$pic2", png, "");
+  file.add("$&$pic3", "not a picture", "bad.png");
+  const std::string picFile = (runDir / "red.png").string();
+  ASSERT_TRUE(writeFile(picFile, png));
+
+  struct Case {
+    std::string source;
+    bool placeholder;
+  } cases[] = {{"$&$pic1", false}, {"$&$pic2", true}, {"$&$pic3", true},
+               {picFile, false},   {(runDir / "missing.png").string(), true}, {"", true}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.source);
+    LabelComponent c;
+    c.kind = 2;
+    c.kindName = kindNameOf(2);
+    c.width = 120;
+    c.height = 60;
+    c.pictureSource = cs.source;
+    prepareComponent(c, file, runDir.string());
+    const QImage img = decodeImage(c.picture);
+    ASSERT_EQ(img.size(), QSize(120, 60));
+    if (cs.placeholder) {
+      EXPECT_EQ(c.pictureAsLoaded, c.picture);
+      EXPECT_EQ(img.pixel(2, 2), qRgb(255, 255, 255));
+      EXPECT_FALSE(inkBox(img).isNull());
+    } else {
+      EXPECT_EQ(c.pictureAsLoaded, png);
+      EXPECT_EQ(img.pixel(60, 30), qRgb(255, 0, 0));
+    }
+  }
+  // The entry was written to the temp folder under its key.
+  auto written = readFile(tempPicturePath(runDir.string(), "$&$pic1"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, png);
+}
+
+}  // namespace
+}  // namespace lp
