@@ -1,6 +1,9 @@
 // GBK conversion, RC4, integer parsing and double-byte aware splitting.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/files.h"
 #include "common/gbk.h"
 #include "common/rc4.h"
 #include "common/text_utils.h"
@@ -49,6 +52,32 @@ TEST(Split, DoubleByteAwareRules) {
   // 0x7C as the trail byte of a double-byte character is not a separator.
   EXPECT_EQ(splitDoubleByteAware("\x81|x|y", '|'), (V{"\x81|x", "y"}));
   EXPECT_EQ(splitDoubleByteAware("\xB2\x2C,z", ','), (V{"\xB2\x2C", "z"}));
+}
+
+TEST(Files, FoldersAndWholeFiles) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "lp-common-XXXXXX").string();
+  const std::string root = mkdtemp(tmpl.data());
+  EXPECT_TRUE(createFolders(root + "/a/b/./c/"));
+  EXPECT_TRUE(fs::is_directory(root + "/a/b/c"));
+  EXPECT_TRUE(writeFile(root + "/a/b/c/f.bin", std::string("x\0y", 3)));
+  EXPECT_EQ(readFile(root + "/a/b/c/f.bin"), std::string("x\0y", 3));
+  EXPECT_TRUE(fileExists(root + "/a/b/c/f.bin"));
+  EXPECT_FALSE(fileExists(root + "/a/b/c"));         // a folder is no file
+  EXPECT_EQ(readFile(root + "/a/b/c"), std::nullopt);  // nor can it be read as one
+  EXPECT_EQ(readFile(root + "/missing"), std::nullopt);
+  EXPECT_FALSE(writeFile(root + "/missing/f", "x"));
+  // A file in the way stops the creation.
+  EXPECT_FALSE(createFolders(root + "/a/b/c/f.bin/d"));
+
+  // Removing a folder removes a link inside it, not what the link points to.
+  writeFile(root + "/outside", "keep");
+  fs::create_symlink(root + "/outside", root + "/a/link");
+  EXPECT_TRUE(removeFolder(root + "/a"));
+  EXPECT_FALSE(fs::exists(root + "/a"));
+  EXPECT_EQ(readFile(root + "/outside"), "keep");
+  EXPECT_TRUE(removeFolder(root + "/a"));  // already gone: not an error
+  fs::remove_all(root);
 }
 
 }  // namespace
