@@ -73,13 +73,16 @@ void PrintCommand::execute(const PrintJobOptions& o, LabelProject& project, bool
   ui_.processEvents();
 
   const LayoutChoice choice = chooseLayout(o, isBatchProject(project));
-  PrintLayouts layouts(job_, project, render_, [this](int percent) {
+  // The layouts render from copies of this snapshot: the window's project may be replaced
+  // while events are processed during the run.
+  const LabelProject snapshot = project;
+  PrintLayouts layouts(job_, snapshot, render_, [this](int percent) {
     ui_.setProgress(percent);
     ui_.processEvents();
   });
   const int paperMode = o.printMode == PrintMode::PlainPaper ? 1 : 0;
   const auto singlePicture = [&] {
-    LabelProject copy = project;
+    LabelProject copy = snapshot;
     return render_(copy, 0, 0, paperMode);
   };
   switch (choice.kind) {

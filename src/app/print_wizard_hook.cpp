@@ -1,0 +1,109 @@
+// Wires the print command to the main window's "打印标签" button: the wizard over the window,
+// the busy panel (a caption frame over the window and its progress bar), the CUPS printer
+// directory, a QPrinter job on the default printer and the label renderer.
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/main_controller.h"
+#include "app/main_window.h"
+#include "app/print_wizard.h"
+#include "platform/print_job.h"
+#include "platform/printer_directory.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/screen.h"
+#include "print/label_source.h"
+#include "print/print_command.h"
+
+namespace lp::app {
+
+namespace {
+
+class WindowPrintUi : public PrintUi {
+ public:
+  WindowPrintUi(MainController& main, MainWindow* window, PrinterDirectory& printers)
+      : main_(main), window_(window), printers_(printers) {}
+
+  void runWizard(PrintJobOptions& options, LabelProject& project) override {
+    PrintWizardController controller(options, project, printers_, main_.dialogs());
+    if (!window_) return;
+    // The exit question belongs on top of the wizard.
+    auto* qtDialogs = dynamic_cast<QtDialogs*>(&main_.dialogs());
+    PrintWizard wizard(controller, window_);
+    if (qtDialogs) qtDialogs->setParent(&wizard);
+    wizard.exec();
+    if (qtDialogs) qtDialogs->setParent(window_);
+  }
+
+  void showBusy(const std::string& caption) override {
+    if (!window_) return;
+    if (!busy_) {
+      busy_ = new QFrame(window_);
+      busy_->setFrameShape(QFrame::Box);
+      busy_->setAutoFillBackground(true);
+      caption_ = new QLabel(busy_);
+      caption_->setAlignment(Qt::AlignCenter);
+      auto* layout = new QVBoxLayout(busy_);
+      layout->setContentsMargins(24, 16, 24, 16);
+      layout->addWidget(caption_);
+    }
+    caption_->setText(QString::fromStdString(caption));
+    busy_->adjustSize();
+    busy_->move((window_->width() - busy_->width()) / 2, (window_->height() - busy_->height()) / 2);
+    busy_->show();
+    busy_->raise();
+    window_->progressBar()->setRange(0, 100);
+    window_->progressBar()->setValue(0);
+    window_->progressBar()->show();
+    // The project must not change, and the program must not end, under a running print.
+    for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()}) b->setEnabled(false);
+  }
+
+  void setProgress(int percent) override {
+    if (window_) window_->progressBar()->setValue(percent);
+  }
+
+  void processEvents() override { QCoreApplication::processEvents(); }
+
+  void hideBusy() override {
+    if (!window_) return;
+    if (busy_) busy_->hide();
+    window_->progressBar()->hide();
+    for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()}) b->setEnabled(true);
+  }
+
+ private:
+  MainController& main_;
+  MainWindow* window_;
+  PrinterDirectory& printers_;
+  QFrame* busy_ = nullptr;
+  QLabel* caption_ = nullptr;
+};
+
+// Everything a print run uses, kept for the life of the main controller.
+struct PrintSession {
+  PrintSession(MainController& main, MainWindow* window)
+      : ui(main, window, printers),
+        labels(logicalDpi(), &main.dialogs()),
+        command(ui, main.dialogs(), printers, job, labels.fn()) {}
+
+  CupsPrinterDirectory printers;
+  QPrinterPrintJob job;
+  WindowPrintUi ui;
+  LabelSource labels;
+  PrintCommand command;
+};
+
+const MainHookRegistrar installPrint([](MainController& main, MainWindow* window) {
+  auto session = std::make_shared<PrintSession>(main, window);
+  main.onPrint = [&main, session] { session->command.runPrint(main.project()); };
+});
+
+}  // namespace
+
+}  // namespace lp::app
