@@ -40,9 +40,6 @@ class TxtReader {
   // one empty record 1; a record beyond the last line is NoRecord.
   Outcome readRecord(const std::string& path, int64_t n, std::string& line);
 
-  // Drops the index (the next operation rebuilds it).
-  void forget() { index_.reset(); }
-
  private:
   class OpenFile;
 
