@@ -34,11 +34,6 @@ int GaloisField::multiplyWithoutTables(int a, int b) const {
   return product;
 }
 
-int GaloisField::multiply(int a, int b) const {
-  if (a == 0 || b == 0) return 0;
-  return exp_[log_[a] + log_[b]];
-}
-
 int GaloisField::divide(int a, int b) const {
   if (a == 0 || b == 0) return 0;
   int e = log_[a] - log_[b];

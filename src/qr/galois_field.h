@@ -25,7 +25,10 @@ class GaloisField {
   static int add(int a, int b) { return a ^ b; }
   static int subtract(int a, int b) { return a ^ b; }
   static int negate(int a) { return a; }
-  int multiply(int a, int b) const;
+  int multiply(int a, int b) const {
+    if (a == 0 || b == 0) return 0;
+    return exp_[log_[a] + log_[b]];
+  }
   int divide(int a, int b) const;
   int inverse(int a) const;
   // Product by shift and reduction, without the tables.

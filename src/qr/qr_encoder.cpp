@@ -79,22 +79,21 @@ int QrEncoder::alignmentPatternCount(int v) {
   return a * a - 3;
 }
 
-bool QrEncoder::fitVersion(std::string_view data, int requested, int level, int& version) const {
+bool QrEncoder::fitVersion(std::string_view data, int requested, int level,
+                           SegmentPlan& plan) const {
   if (requested < 0 || data.size() > kMaxInputBytes) return false;
   if (requested >= 1 && requested <= 40) {
     // Checked before the stream is written, so the write never exceeds the capacity.
-    const int length = encodeData(nullptr, data, requested);
-    if (length - 4 > 8 * dataCodewords(requested, level)) return false;
-    version = requested;
-    return true;
+    const int capacity = 8 * dataCodewords(requested, level);
+    return planSegments(data, requested, capacity, plan) - 4 <= capacity;
   }
-  // The count widths change at versions 10 and 27: one estimate per width range.
+  // The count widths change at versions 10 and 27: one search per width range.
   static constexpr int kRanges[3][2] = {{1, 9}, {10, 26}, {27, 40}};
   for (const auto& range : kRanges) {
-    const int length = encodeData(nullptr, data, range[0]);
+    const int length = planSegments(data, range[0], 8 * dataCodewords(range[1], level), plan);
     for (int v = range[0]; v <= range[1]; ++v) {
       if (length - 4 <= 8 * dataCodewords(v, level)) {
-        version = v;
+        plan.version = v;
         return true;
       }
     }
@@ -127,11 +126,12 @@ std::optional<ModuleMatrix> QrEncoder::encodeMatrix(std::string_view data, int v
                                                     std::optional<int> level,
                                                     std::optional<int> mask) {
   const int lvl = level && *level >= 1 && *level <= 4 ? *level : kLevelM;
-  int v = 0;
-  if (!fitVersion(data, version, lvl, v)) return std::nullopt;
+  SegmentPlan plan;
+  if (!fitVersion(data, version, lvl, plan)) return std::nullopt;
+  const int v = plan.version;
   const int dataLength = dataCodewords(v, lvl);
   BitBuffer stream(static_cast<size_t>(8 * dataLength));
-  encodeData(&stream, data, v);
+  emitSegments(data, plan, stream);
   padFill(stream, dataLength);
   std::vector<uint8_t> codewords(static_cast<size_t>(totalCodewords(v)));
   interleaveBlocks(stream.bytes(), v, lvl, codewords.data());
@@ -165,12 +165,13 @@ QImage QrEncoder::renderSymbolBitmap(const ModuleMatrix& matrix, int marginLeft,
   const QRgb light = toQRgb(lightColour);
   const QRgb dark = toQRgb(darkColour);
   image.fill(light);
+  uchar* bits = image.bits();
+  const qsizetype bytesPerLine = image.bytesPerLine();
+  const QRgb colours[2] = {light, dark};
   for (int r = 0; r < s; ++r) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(marginTop + r)) + marginLeft;
+    auto* line = reinterpret_cast<QRgb*>(bits + (marginTop + r) * bytesPerLine) + marginLeft;
     const uint8_t* cells = matrix.cells.data() + static_cast<size_t>(r) * matrix.stride;
-    for (int c = 0; c < s; ++c) {
-      if (cells[c]) line[c] = dark;
-    }
+    for (int c = 0; c < s; ++c) line[c] = colours[cells[c]];
   }
   return image;
 }

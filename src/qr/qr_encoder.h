@@ -108,7 +108,23 @@ class QrEncoder {
   static int bchRemainder(int value, int generator, int topBit, int steps);
 
  private:
-  bool fitVersion(std::string_view data, int requested, int level, int& version) const;
+  // The outcome of the segmentation search for one width range: the previous mode of every
+  // entry, the cheapest final mode and the stream length with terminator.
+  struct SegmentPlan {
+    int version = 0;
+    int finalMode = 0;
+    int length = 0;
+    std::vector<int8_t> previous;
+  };
+  // The stream length of encodeData, or some value above limit + 4 once it is certain that
+  // the stream exceeds `limit` bits without its terminator.
+  int estimateLength(std::string_view data, int version, int32_t limit) const;
+  // The search of estimateLength, keeping what the write needs; returns plan.length.
+  int planSegments(std::string_view data, int version, int32_t limit, SegmentPlan& plan) const;
+  // Back-tracks the plan and writes the segments and the terminator.
+  void emitSegments(std::string_view data, const SegmentPlan& plan, BitBuffer& out) const;
+  // Chooses the version (requested, or the smallest that fits) and leaves its plan in `plan`.
+  bool fitVersion(std::string_view data, int requested, int level, SegmentPlan& plan) const;
   void buildMatrix(const uint8_t* codewords, int level, int mask, ModuleMatrix& matrix) const;
 
   GaloisField field_;

@@ -1,6 +1,5 @@
 #include "qr/reed_solomon.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace lp {
@@ -48,22 +47,24 @@ bool ReedSolomonEncoder::initialise(int k, int n, const GaloisField& field, int 
   return true;
 }
 
-void ReedSolomonEncoder::computeRemainder(const uint8_t* data, int length, uint8_t* ec) const {
-  // Division by the monic generator as a shift register: ec holds the running remainder,
-  // highest power first.
+void ReedSolomonEncoder::computeRemainder(const uint8_t* data, int length, uint8_t* ec) {
+  // Long division by the monic generator: the data followed by n zero coefficients, reduced
+  // from the highest power down; what is left in the last n places is the remainder.
   const uint16_t* exp = field_.expTable();
   const int* glog = generatorLog_.data();
-  std::fill(ec, ec + n_, 0);
+  uint8_t* work = work_.data();
+  std::memcpy(work, data, static_cast<size_t>(length));
+  std::memset(work + length, 0, static_cast<size_t>(n_));
   for (int j = 0; j < length; ++j) {
-    const int factor = data[j] ^ ec[0];
-    std::memmove(ec, ec + 1, n_ - 1);
-    ec[n_ - 1] = 0;
+    const int factor = work[j];
     if (factor == 0) continue;
     const int lf = field_.log(factor);
+    uint8_t* tail = work + j + 1;
     for (int i = 0; i < n_; ++i) {
-      if (glog[i] >= 0) ec[i] ^= static_cast<uint8_t>(exp[lf + glog[i]]);
+      if (glog[i] >= 0) tail[i] ^= static_cast<uint8_t>(exp[lf + glog[i]]);
     }
   }
+  std::memcpy(ec, work + length, static_cast<size_t>(n_));
 }
 
 }  // namespace lp

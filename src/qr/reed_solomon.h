@@ -4,6 +4,7 @@
 
 #include "qr/galois_field.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,8 +31,9 @@ class ReedSolomonEncoder {
   int generatorCoefficient(int i) const { return generator_[i]; }
 
   // Writes the n error-correction codewords of the `length` data codewords (length <= k) to ec,
+  // which must not overlap the data,
   // in transmission order (ec[0] is the coefficient of x^(n-1) of the remainder).
-  void computeRemainder(const uint8_t* data, int length, uint8_t* ec) const;
+  void computeRemainder(const uint8_t* data, int length, uint8_t* ec);
 
  private:
   GaloisField field_;
@@ -42,6 +44,8 @@ class ReedSolomonEncoder {
   std::vector<uint16_t> generator_;  // generator_[i] = coefficient of x^i
   // Logarithms of the generator's coefficients from x^(n-1) down to x^0, -1 for a zero one.
   std::vector<int> generatorLog_;
+  // Division work space: a block's data and its remainder.
+  std::array<uint8_t, kMaxLength> work_{};
 };
 
 }  // namespace lp
