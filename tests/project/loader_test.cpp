@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "common/files.h"
 #include "common/gbk.h"
@@ -183,6 +184,41 @@ TEST_F(LoaderTest, AbsurdCountsStayBounded) {
   EXPECT_EQ(project.labelLength, -5);
   for (const auto& entry : std::filesystem::directory_iterator(dir / "temp"))
     EXPECT_EQ(entry.path().parent_path(), std::filesystem::path(dir / "temp"));
+}
+
+TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
+  // Written with another password: the load succeeds, but no key matches.
+  createFolders(dir / "VLB");
+  {
+    ProjectFile other;
+    other.create(path(), dialogs);
+    other.add("projname", encodeValue("x"), "");
+    other.add("comcount", encodeValue("1"), "");
+    other.save(true, "another password");
+  }
+  ASSERT_TRUE(load());
+  EXPECT_EQ(project.name, "");
+  EXPECT_TRUE(project.components.empty());
+
+  // Random bodies behind a good header, compressed flag on and off: never a crash, never a
+  // file outside the temp folder.
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes = ProjectFile::header();
+    bytes.push_back(static_cast<char>(round % 2));
+    bytes.push_back(1);
+    std::string body(random() % 3000, '\0');
+    for (char& c : body) c = static_cast<char>(random());
+    // Every other compressed body starts with the block magic, so inflate sees the garbage.
+    if (round % 4 == 1) body.insert(0, "\x0D\x0F\x3E\x03");
+    rc4Apply(body, kProjectPassword);
+    writeFile(path(), bytes + body);
+    EXPECT_TRUE(load());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    EXPECT_TRUE(entry.path().filename() == "VLB" || entry.path().filename() == "temp")
+        << entry.path();
+  EXPECT_TRUE(dialogs.asked.empty());
 }
 
 TEST(TempPicturePath, StaysInsideTheTempFolder) {
