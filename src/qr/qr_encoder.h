@@ -125,6 +125,8 @@ class QrEncoder {
   void emitSegments(std::string_view data, const SegmentPlan& plan, BitBuffer& out) const;
   // Chooses the version (requested, or the smallest that fits) and leaves its plan in `plan`.
   bool fitVersion(std::string_view data, int requested, int level, SegmentPlan& plan) const;
+  struct VersionLayout;
+  const VersionLayout& layoutFor(int version) const;
   void buildMatrix(const uint8_t* codewords, int level, int mask, ModuleMatrix& matrix) const;
 
   GaloisField field_;

@@ -3,6 +3,7 @@
 #include "qr/qr_encoder.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace lp {
 
@@ -130,6 +131,42 @@ int QrEncoder::bchRemainder(int value, int generator, int topBit, int steps) {
   return value;
 }
 
+// What every symbol of a version shares: the function map and the data cells in placement
+// order (offsets into the (s + 3)-stride grid, remainder cells last). Built once per process
+// and version, on first use.
+struct QrEncoder::VersionLayout {
+  std::vector<uint8_t> functionMap;
+  std::vector<uint16_t> dataCells;
+};
+
+const QrEncoder::VersionLayout& QrEncoder::layoutFor(int version) const {
+  static VersionLayout layouts[40];
+  static std::once_flag built[40];
+  VersionLayout& layout = layouts[version - 1];
+  std::call_once(built[version - 1], [&] {
+    const int s = symbolSize(version);
+    const size_t stride = static_cast<size_t>(s) + 3;
+    layout.functionMap.assign(stride * stride, 0);
+    markFunctionPatterns(layout.functionMap.data(), version);
+    layout.dataCells.reserve(static_cast<size_t>(rawDataModules(version)));
+    // Column pairs from the right, skipping the vertical timing column, alternately upwards
+    // and downwards; in every row the right column of the pair first.
+    bool upwards = true;
+    for (int left = s - 2; left >= 0; left -= 2) {
+      if (left == 5) left = 4;
+      for (int step = 0; step < s; ++step) {
+        const size_t r = static_cast<size_t>(upwards ? s - 1 - step : step);
+        for (int c = left + 1; c >= left; --c) {
+          const size_t at = r * stride + static_cast<size_t>(c);
+          if (layout.functionMap[at] == 0) layout.dataCells.push_back(static_cast<uint16_t>(at));
+        }
+      }
+      upwards = !upwards;
+    }
+  });
+  return layout;
+}
+
 void QrEncoder::buildMatrix(const uint8_t* codewords, int level, int mask,
                             ModuleMatrix& matrix) const {
   const int version = matrix.version;
@@ -138,41 +175,32 @@ void QrEncoder::buildMatrix(const uint8_t* codewords, int level, int mask,
   const auto cell = [stride](int r, int c) {
     return static_cast<size_t>(r) * static_cast<size_t>(stride) + static_cast<size_t>(c);
   };
+  const VersionLayout& layout = layoutFor(version);
   matrix.size = s;
   matrix.stride = stride;
-  matrix.cells.assign(static_cast<size_t>(stride) * static_cast<size_t>(stride), 0);
+  matrix.cells = layout.functionMap;
   uint8_t* map = matrix.cells.data();
-  markFunctionPatterns(map, version);
 
-  // Placement: column pairs from the right, skipping the vertical timing column, alternately
-  // upwards and downwards; the right column of a pair first. Remainder cells stay 0. The data
-  // matrix shares the grid's stride so that the mask and merge run row by row.
+  // Placement of the codeword bits; the remainder cells stay 0. The data matrix shares the
+  // grid's stride so that mask and merge run row by row.
   std::vector<uint8_t> data(static_cast<size_t>(s) * static_cast<size_t>(stride), 0);
-  const size_t bits = static_cast<size_t>(totalCodewords(version)) * 8;
-  size_t next = 0;
-  bool upwards = true;
-  for (int left = s - 2; left >= 0 && next < bits; left -= 2) {
-    if (left == 5) left = 4;
-    for (int step = 0; step < s && next < bits; ++step) {
-      const int r = upwards ? s - 1 - step : step;
-      for (int c = left + 1; c >= left && next < bits; --c) {
-        if (map[cell(r, c)] != 0) continue;
-        data[cell(r, c)] = (codewords[next >> 3] >> (7 - (next & 7))) & 1;
-        ++next;
-      }
-    }
-    upwards = !upwards;
+  const uint16_t* order = layout.dataCells.data();
+  const int codewordCount = totalCodewords(version);
+  for (int i = 0; i < codewordCount; ++i, order += 8) {
+    const unsigned byte = codewords[i];
+    for (int b = 0; b < 8; ++b) data[order[b]] = static_cast<uint8_t>((byte >> (7 - b)) & 1);
   }
   matrix.mask = applyMask(data.data(), s, stride, mask);
 
   // Merge: function modules keep their colour, every other cell takes the masked data bit.
   for (int r = 0; r < s; ++r) {
+    uint8_t* row = map + cell(r, 0);
+    const uint8_t* bits = data.data() + cell(r, 0);
     for (int c = 0; c < s; ++c) {
-      uint8_t& m = map[cell(r, c)];
-      m = m != 0 ? (m & 1) : (data[cell(r, c)] & 1);
+      const uint8_t f = row[c];
+      row[c] = static_cast<uint8_t>((f & 1) | (static_cast<uint8_t>(f == 0) & bits[c] & 1));
     }
   }
-
   if (version >= 7) {
     const int bitsOfVersion = version * 4096 | bchRemainder(version, 7973, 4096, 12);
     for (int i = 0; i < 6; ++i) {

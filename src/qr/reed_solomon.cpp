@@ -14,13 +14,16 @@ bool ReedSolomonEncoder::initialise(int k, int n, const GaloisField& field, int 
                                     int firstRoot) {
   if (k < 1 || n < 1 || k + n > kMaxLength || firstRoot < 0) return false;
   if (field.size() < 2 || field.size() > 256) return false;
-  if (field_.size() != field.size() || field_.polynomial() != field.polynomial() ||
-      field_.primitiveElement() != field.primitiveElement()) {
-    field_ = field;
-  }
+  const bool sameField = field_.size() == field.size() &&
+                         field_.polynomial() == field.polynomial() &&
+                         field_.primitiveElement() == field.primitiveElement();
+  const int element = primitive == 0 ? field.primitiveElement() : primitive;
+  if (!sameField) field_ = field;
   k_ = k;
+  // The generator depends on n, the roots and the field only; keep it when they are unchanged.
+  if (sameField && n == n_ && element == primitive_ && firstRoot == firstRoot_) return true;
   n_ = n;
-  primitive_ = primitive == 0 ? field_.primitiveElement() : primitive;
+  primitive_ = element;
   firstRoot_ = firstRoot;
 
   // g(x) = product over i of (x - root_i), root_i = primitive^(firstRoot + i); built from the

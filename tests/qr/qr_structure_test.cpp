@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -151,19 +152,130 @@ TEST(DataEncoding, LongByteRunSplitsAtTheCountMaximum) {
   EXPECT_EQ(field(16 + 255 * 8, 8), 1u);
 }
 
-TEST(DataEncoding, EstimateEqualsWrittenLength) {
-  // Random mixes of digits, capitals, lower case, Kanji pairs and high bytes.
+// The segmentation search written out plainly: the full n x 4 table, every candidate in order
+// 0..3, strictly smaller wins; then back-tracking and the modes per byte.
+std::vector<int> referenceModes(const std::string& data, int version, bool kanji) {
+  const int range = version < 10 ? 0 : version < 27 ? 1 : 2;
+  const int widths[4][3] = {{8, 16, 16}, {10, 12, 14}, {9, 11, 13}, {8, 10, 12}};
+  const int first[4] = {8, 4, 6, 13};
+  const size_t n = data.size();
+  struct E {
+    long cost = 1L << 40;
+    int run = 0;
+    int prev = -1;
+  };
+  std::vector<std::array<E, 4>> t(n);
+  for (size_t p = 0; p < n; ++p) {
+    const auto b = static_cast<uint8_t>(data[p]);
+    const int cls = QrEncoder::characterClass(b);
+    for (int m = 0; m < 4; ++m) {
+      const int w = widths[m][range];
+      const bool ok = m == 0 || (m == 1 && cls == 1) || (m == 2 && cls != 0) ||
+                      (m == 3 && kanji && p >= 1 &&
+                       QrEncoder::isKanjiPair(static_cast<uint8_t>(data[p - 1]), b));
+      if (!ok) continue;
+      const size_t back = m == 3 ? 2 : 1;
+      if (p < back) {
+        t[p][m] = {4 + w + first[m], 1, -1};
+        continue;
+      }
+      for (int k = 0; k < 4; ++k) {
+        const E& from = t[p - back][k];
+        long c = from.cost;
+        int run = 1;
+        if (k == m && from.run < (1 << w) - 1) {
+          run = from.run + 1;
+          c += m == 1 ? (from.run % 3 == 0 ? 4 : 3) : m == 2 ? (from.run % 2 == 0 ? 6 : 5) : first[m];
+        } else {
+          c += 4 + w + first[m];
+        }
+        if (c < t[p][m].cost) t[p][m] = {c, run, k};
+      }
+    }
+  }
+  std::vector<int> modes(n);
+  if (n == 0) return modes;
+  int mode = 0;
+  for (int m = 1; m < 4; ++m) {
+    if (t[n - 1][m].cost < t[n - 1][mode].cost) mode = m;
+  }
+  for (long p = static_cast<long>(n) - 1; p >= 0;) {
+    const int prev = t[p][mode].prev;
+    modes[p] = mode;
+    if (mode == 3) modes[p - 1] = 3;
+    p -= mode == 3 ? 2 : 1;
+    mode = prev;
+  }
+  return modes;
+}
+
+// The mode indicators of a written stream, one per segment, with their byte counts.
+std::vector<std::pair<int, int>> segmentsOf(const BitBuffer& stream, int version) {
+  const int range = version < 10 ? 0 : version < 27 ? 1 : 2;
+  const int widths[4][3] = {{8, 16, 16}, {10, 12, 14}, {9, 11, 13}, {8, 10, 12}};
+  std::vector<std::pair<int, int>> out;
+  size_t at = 0;
+  auto read = [&](int bits) {
+    int v = 0;
+    for (int i = 0; i < bits; ++i) v = v << 1 | stream.bit(at++);
+    return v;
+  };
+  while (at + 4 <= stream.size()) {
+    const int indicator = read(4);
+    if (indicator == 0) break;
+    const int mode = indicator == 4 ? 0 : indicator == 1 ? 1 : indicator == 2 ? 2 : 3;
+    const int count = read(widths[mode][range]);
+    const int bits = mode == 0   ? 8 * count
+                     : mode == 1 ? 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 ? 4 : 0)
+                     : mode == 2 ? 11 * (count / 2) + 6 * (count % 2)
+                                 : 13 * count;
+    at += static_cast<size_t>(bits);
+    out.emplace_back(mode, mode == 3 ? 2 * count : count);
+  }
+  return out;
+}
+
+TEST(DataEncoding, SegmentsMatchThePlainSearchAndItsTieBreaks) {
+  // Random mixes of digits, capitals, lower case, Kanji pairs and high bytes, in runs so that
+  // segment boundaries and ties occur often.
   const std::string alphabet = "0123456789ABCZ $:/xyz\x81\x9F\xE0\xEA\xEB\x40\x7F\xC0\xFF\xA1";
   std::mt19937 random(7);
   QrEncoder encoder;
-  for (int round = 0; round < 300; ++round) {
-    std::string data(random() % 400, ' ');
-    for (auto& ch : data) ch = alphabet[random() % alphabet.size()];
+  for (int round = 0; round < 400; ++round) {
+    std::string data;
+    const size_t length = random() % 300;
+    while (data.size() < length) {
+      const char ch = alphabet[random() % alphabet.size()];
+      data.append(1 + random() % 6, ch);
+    }
     const int version = 1 + static_cast<int>(random() % 40);
+    const bool kanji = round % 3 != 0;
+    encoder.setKanjiEnabled(kanji);
+    SCOPED_TRACE("round " + std::to_string(round));
     BitBuffer stream(32768);
     const int estimate = encoder.encodeData(nullptr, data, version);
     ASSERT_EQ(encoder.encodeData(&stream, data, version), estimate);
     ASSERT_EQ(stream.size(), static_cast<size_t>(estimate));
+
+    const std::vector<int> modes = referenceModes(data, version, kanji);
+    std::vector<std::pair<int, int>> expected;
+    for (size_t p = 0; p < modes.size(); ++p) {
+      if (p == 0 || modes[p] != modes[p - 1]) {
+        expected.emplace_back(modes[p], 1);
+      } else {
+        ++expected.back().second;
+      }
+    }
+    // Merge the written segments of one mode that were split at the count maximum.
+    std::vector<std::pair<int, int>> written;
+    for (const auto& seg : segmentsOf(stream, version)) {
+      if (!written.empty() && written.back().first == seg.first) {
+        written.back().second += seg.second;
+      } else {
+        written.push_back(seg);
+      }
+    }
+    ASSERT_EQ(written, expected);
   }
 }
 
