@@ -54,7 +54,7 @@ std::string BindingController::browseFilter(int index) {
 
 BindingController::BindCheck BindingController::canBind(const LabelComponent& component,
                                                         const std::string& fieldType) {
-  static const std::vector<std::string> textTypes{"文本型",   "备注型",   "整数型",   "长整数型",
+  static const std::vector<std::string> textTypes{"文本型",   "备注型",   "整数型",    "长整数型",
                                                   "双精度型", "单精度型", "日期时间型"};
   static const std::vector<std::string> barcodeTypes{"文本型", "整数型", "长整数型", "双精度型",
                                                      "单精度型"};
@@ -186,13 +186,14 @@ void BindingController::onBind() {
 
   BindCheck check = canBind(*component, field.typeName);
   if (!check.ok) {
-    dialogs_.message("选定的部件不能与该数据类型的字段绑定！\r\n部件支持的数据类型：" + check.accepted,
-                     "类型不匹配", MsgButtons::Ok, MsgIcon::Warning);
+    dialogs_.message(
+        "选定的部件不能与该数据类型的字段绑定！\r\n部件支持的数据类型：" + check.accepted,
+        "类型不匹配", MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
-  if (dialogs_.message("绑定此字段的数据到以下部件：\r\n\r\n部件ID：" + row.id + "\r\n部件类型：" +
-                           row.kindName,
-                       "绑定字段", MsgButtons::OkCancel, MsgIcon::Question) != MsgResult::Ok) {
+  if (dialogs_.message(
+          "绑定此字段的数据到以下部件：\r\n\r\n部件ID：" + row.id + "\r\n部件类型：" + row.kindName,
+          "绑定字段", MsgButtons::OkCancel, MsgIcon::Question) != MsgResult::Ok) {
     return;
   }
   component->boundSource = loadedPath_;

@@ -61,7 +61,7 @@ class BindingController {
 
   const std::vector<BindingFieldRow>& fieldRows() const { return fieldRows_; }
   const std::vector<BindingComponentRow>& componentRows() const { return componentRows_; }
-  int selectedFieldRow() const { return selectedFieldRow_; }   // -1: none
+  int selectedFieldRow() const { return selectedFieldRow_; }  // -1: none
   int selectedComponentRow() const { return selectedComponentRow_; }
   int64_t selectedComponent() const { return selectedComponent_; }  // number; 0: none
   // A click on a field row (-1 clears the selection).

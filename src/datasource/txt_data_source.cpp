@@ -54,7 +54,8 @@ bool TxtDataSource::applyRecord(int n, LabelProject& project) {
       int digit = checkDigit(c.content, 0, nullptr);
       c.content += digit >= 0 ? static_cast<char>('0' + digit) : '0';
     }
-    if (kind == ComponentKind::EncryptedQrCode) c.content = encryptContent(c.content, c.encryptionKey);
+    if (kind == ComponentKind::EncryptedQrCode)
+      c.content = encryptContent(c.content, c.encryptionKey);
     if (kind == ComponentKind::QrCode || kind == ComponentKind::EncryptedQrCode) {
       c.qrPicture = makeQrPicture(c.content, c.width, c.height);
       c.height = c.width;

@@ -1,11 +1,12 @@
 // Every handler of the binding window, driven through the scripted Dialogs double.
+#include "datasource/binding_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "common/files.h"
 #include "common/gbk.h"
-#include "datasource/binding_controller.h"
 #include "lock_holder.h"
 #include "platform/scripted_dialogs.h"
 
@@ -95,8 +96,8 @@ TEST_F(BindingControllerTest, LoadSourceRefusals) {
   expectAsked(1, "请选择一种数据源类型！", "错误", MsgIcon::Error);
 
   c.setTypeIndex(1);
-  for (const std::string& path : {std::string(), dir_.path().toStdString() + "/none.txt",
-                                  dir_.path().toStdString()}) {
+  for (const std::string& path :
+       {std::string(), dir_.path().toStdString() + "/none.txt", dir_.path().toStdString()}) {
     c.setPath(path);
     c.onLoadSource();
     expectAsked(dialogs_.asked.size() - 1, "请选择一个有效的数据源文件！", "错误", MsgIcon::Error);
@@ -120,7 +121,8 @@ TEST_F(BindingControllerTest, LoadingTheProjectsOwnSourceShowsItsBindings) {
   EXPECT_EQ(c.componentRows()[0].kindName, "文本框");
   EXPECT_EQ(c.componentRows()[0].data, 2);
   // "NULL" counts as unbound although the component names a field.
-  EXPECT_EQ(statuses(c), (std::vector<std::string>{"已绑定", "未绑定", "未绑定", "未绑定", "未绑定"}));
+  EXPECT_EQ(statuses(c),
+            (std::vector<std::string>{"已绑定", "未绑定", "未绑定", "未绑定", "未绑定"}));
   EXPECT_TRUE(c.anyBound());
 
   // Clicking the bound component selects its field; an unbound one clears the selection.
@@ -202,7 +204,8 @@ TEST_F(BindingControllerTest, BindAsksThenBindsAndRefusesWrongKinds) {
   c.selectFieldRow(0);
   c.onBind();
   expectAsked(0,
-              "选定的部件不能与该数据类型的字段绑定！\r\n部件支持的数据类型：部件为自控部件，不可绑定到数据源！",
+              "选定的部件不能与该数据类型的字段绑定！\r\n部件支持的数据类型：部件为自控部件，不可绑"
+              "定到数据源！",
               "类型不匹配", MsgIcon::Warning);
   c.onSelectComponent(4);
   c.selectFieldRow(0);

@@ -1,5 +1,7 @@
 // The binding window on screen (offscreen platform): opened from the main window's "设置标签",
 // a TXT source loaded, a field bound through the pop-up menu, confirmed.
+#include "app/binding_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/binding_window.h"
 #include "app/main_controller.h"
 #include "app/main_window.h"
 #include "common/files.h"

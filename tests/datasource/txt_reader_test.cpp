@@ -1,21 +1,20 @@
 // The TXT line rules, the line index against a reread-from-start reference, exclusive access,
 // and the field list.
+#include "datasource/txt_reader.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
-
 #include <random>
 
 #include "common/files.h"
-#include "lock_holder.h"
 #include "common/gbk.h"
 #include "datasource/txt_data_source.h"
-#include "datasource/txt_reader.h"
+#include "lock_holder.h"
 #include "platform/scripted_dialogs.h"
 
 namespace lp {
@@ -87,8 +86,14 @@ TEST_F(TxtFileTest, LineAndFieldRules) {
       {"GBK text", "h\n" + gbk + "\n", {{utf8ToGbk("姓名"), utf8ToGbk("编号")}}},
       {"comma byte inside a double-byte character", "h\n\x81,a,b\n", {{"\x81,a", "b"}}},
       {"NUL and 0x1A are ordinary bytes",
-       std::string("h\nA\0B,\x1a" "C\n\x1a\nD", 12),
-       {{std::string("A\0B", 3), "\x1a" "C"}, {"\x1a"}, {"D"}}},
+       std::string("h\nA\0B,\x1a"
+                   "C\n\x1a\nD",
+                   12),
+       {{std::string("A\0B", 3),
+         "\x1a"
+         "C"},
+        {"\x1a"},
+        {"D"}}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +112,8 @@ TEST_F(TxtFileTest, LineAndFieldRules) {
 
 TEST_F(TxtFileTest, IndexAgreesWithRereadingFromTheStart) {
   std::mt19937 rng(7);
-  const std::string alphabet = std::string("ab,\r\n\n\n", 7) + std::string(1, '\0') + "\x1a\xb0\xa1";
+  const std::string alphabet =
+      std::string("ab,\r\n\n\n", 7) + std::string(1, '\0') + "\x1a\xb0\xa1";
   for (int round = 0; round < 200; ++round) {
     std::string bytes;
     int length = static_cast<int>(rng() % 40);
@@ -184,7 +190,8 @@ TEST_F(TxtFileTest, LongFileInOrderAndAcrossChunks) {
 }
 
 const char* const kOpenFailed =
-    "数据源打开失败，请确保该数据源是有效的，并且未被其他程序使用或锁定！\r\n\r\n错误原因：TXT文件打开失败！";
+    "数据源打开失败，请确保该数据源是有效的，并且未被其他程序使用或锁定！\r\n\r\n错误原因：TXT文件"
+    "打开失败！";
 
 TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
   std::string path = write("a,b\n1,2\n");
@@ -235,8 +242,8 @@ TEST_F(TxtFileTest, ListFields) {
   // Missing files, folders and FIFOs fail with the message and never block.
   std::string fifo = dir_.path().toStdString() + "/fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& bad : {dir_.path().toStdString() + "/missing.txt",
-                                 dir_.path().toStdString(), fifo}) {
+  for (const std::string& bad :
+       {dir_.path().toStdString() + "/missing.txt", dir_.path().toStdString(), fifo}) {
     dialogs.asked.clear();
     EXPECT_FALSE(source.listFields(utf8ToGbk(bad), dialogs)) << bad;
     ASSERT_EQ(dialogs.asked.size(), 1u);
