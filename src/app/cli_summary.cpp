@@ -24,7 +24,8 @@ int summaryVerb(const std::vector<std::string>& argv, const std::string& default
   const std::string& summary = controller->summary();
   std::string text;
   for (size_t i = 0; i < summary.size(); ++i)
-    if (!(summary[i] == '\r' && i + 1 < summary.size() && summary[i + 1] == '\n')) text += summary[i];
+    if (!(summary[i] == '\r' && i + 1 < summary.size() && summary[i + 1] == '\n'))
+      text += summary[i];
   std::printf("%s\n", text.c_str());
   controller->cleanUp();
   return 0;

@@ -2,7 +2,6 @@
 // window is on screen; a failed start-up ends the program after its messages.
 #include <QApplication>
 #include <QTimer>
-
 #include <cstdio>
 #include <string>
 

@@ -36,8 +36,8 @@ bool MainController::startUp() {
   unregisterFonts(fonts_, registeredFonts_);
   if (!symbols_.load(runDir_, fonts_)) {
     dialogs_.message(
-        "Vemlo的内置标志库丢失，请重新安装软件或许可以解决此问题！\r\n本软件现在需要退出！",
-        "错误", MsgButtons::Ok, MsgIcon::Error);
+        "Vemlo的内置标志库丢失，请重新安装软件或许可以解决此问题！\r\n本软件现在需要退出！", "错误",
+        MsgButtons::Ok, MsgIcon::Error);
     cleanUp();
     return false;
   }
@@ -74,8 +74,8 @@ bool MainController::onExit() {
 }
 
 bool MainController::onCloseQuery() {
-  return dialogs_.message("确定要退出本工具？", "退出", MsgButtons::OkCancel,
-                          MsgIcon::Warning) == MsgResult::Ok;
+  return dialogs_.message("确定要退出本工具？", "退出", MsgButtons::OkCancel, MsgIcon::Warning) ==
+         MsgResult::Ok;
 }
 
 void MainController::cleanUp() {

@@ -72,10 +72,10 @@ class MainController {
   MainView* view() const { return view_; }
 
   // Hooks filled by other subsystems (all may stay empty).
-  PrepareHook prepare;                                    // per prepared component at load
+  PrepareHook prepare;                                        // per prepared component at load
   std::function<std::string(LabelProject&)> previewRenderer;  // picture bytes of the preview
-  std::function<void()> onSetUpLabel;                     // "设置标签"
-  std::function<void()> onPrint;                          // "打印标签"
+  std::function<void()> onSetUpLabel;                         // "设置标签"
+  std::function<void()> onPrint;                              // "打印标签"
 
  private:
   std::string runDir_;

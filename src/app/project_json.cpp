@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
@@ -62,7 +61,9 @@ constexpr ProjectField kProjectFields[] = {
     {"printSettings", "printMode", "printdyfs", false},
 };
 
-QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString q(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 std::string s(const QString& text) { return text.toUtf8().toStdString(); }
 
 // Reads JSON values into project-file texts, resolving paths against the JSON file's folder.
@@ -137,9 +138,8 @@ std::string componentRecord(const QJsonObject& o, int index, Reader& r) {
   for (auto it = o.begin(); it != o.end(); ++it) {
     const std::string name = s(it.key());
     const auto layout = recordLayout(kind);
-    if (name != "kind" && std::none_of(layout.begin(), layout.end(), [&](RecordField f) {
-          return name == recordFieldName(f);
-        }))
+    if (name != "kind" && std::none_of(layout.begin(), layout.end(),
+                                       [&](RecordField f) { return name == recordFieldName(f); }))
       r.fail(where + ": " + kindName + " has no field \"" + name + "\"");
   }
   LabelComponent c;
@@ -184,7 +184,8 @@ std::string packProject(const std::string& jsonPath, const std::string& projectP
   for (const auto& f : kProjectFields) {
     const QJsonObject group = *f.group ? project.value(f.group).toObject() : project;
     const QJsonValue v = group.value(f.name);
-    const std::string where = std::string("project.") + (*f.group ? f.group + std::string(".") : "") + f.name;
+    const std::string where =
+        std::string("project.") + (*f.group ? f.group + std::string(".") : "") + f.name;
     entries.push_back({f.key, encodeValue(f.isText ? r.text(v, where) : r.integer(v, where)), ""});
   }
 
@@ -277,8 +278,8 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
   int pictureNumber = 0;
   for (const auto& e : file.entryList()) {
     if (e.key.rfind("$&$", 0) != 0 || first[e.key] != &e || e.text.empty()) continue;
-    const std::string rel =
-        writeBlob("picture" + std::to_string(++pictureNumber) + extensionOf(e.value, false), e.value);
+    const std::string rel = writeBlob(
+        "picture" + std::to_string(++pictureNumber) + extensionOf(e.value, false), e.value);
     if (rel.empty()) return "cannot write into " + filesDir.string();
     QJsonObject p;
     p.insert("key", q(gbkToUtf8(e.key)));
@@ -297,9 +298,15 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
       for (RecordField f : recordLayout(c->kind)) {
         const std::string text = recordFieldText(*c, f);
         switch (recordFieldType(f)) {
-          case FieldType::Text: o.insert(recordFieldName(f), q(gbkToUtf8(text))); break;
-          case FieldType::Int: o.insert(recordFieldName(f), parseInt(text)); break;
-          case FieldType::Bool: o.insert(recordFieldName(f), text == "1"); break;
+          case FieldType::Text:
+            o.insert(recordFieldName(f), q(gbkToUtf8(text)));
+            break;
+          case FieldType::Int:
+            o.insert(recordFieldName(f), parseInt(text));
+            break;
+          case FieldType::Bool:
+            o.insert(recordFieldName(f), text == "1");
+            break;
         }
       }
     } else {

@@ -12,7 +12,7 @@ struct FontSpec {
   bool italic = false;
   bool strikeout = false;
   bool underline = false;
-  int size = 9;                   // points
+  int size = 9;                           // points
   std::string name = "\xCB\xCE\xCC\xE5";  // "宋体" in GBK
   bool operator==(const FontSpec&) const = default;
 };

@@ -13,6 +13,7 @@ namespace {
 
 using F = RecordField;
 
+// clang-format off
 constexpr F kText[] = {F::Left, F::Top, F::Width, F::Height, F::FontName, F::FontSize, F::Bold,
                        F::Italic, F::BoundSource, F::BoundSourceType, F::BoundTable,
                        F::BoundField, F::BoundOption, F::Note, F::Content, F::TailNumber};
@@ -47,11 +48,14 @@ constexpr F kSymbol[] = {F::Left, F::Top, F::Width, F::Height, F::FontName, F::B
                          F::Note, F::ShapeType, F::SymbolNumber, F::SymbolText, F::SymbolNote,
                          F::TailNumber};
 
+// clang-format on
+
 struct FieldInfo {
   const char* name;
   FieldType type;
 };
 
+// clang-format off
 constexpr FieldInfo kFieldInfo[] = {
     {"left", FieldType::Int},             {"top", FieldType::Int},
     {"width", FieldType::Int},            {"height", FieldType::Int},
@@ -73,57 +77,94 @@ constexpr FieldInfo kFieldInfo[] = {
     {"symbolText", FieldType::Text},      {"symbolNote", FieldType::Text},
     {"tailNumber", FieldType::Int},
 };
+// clang-format on
 static_assert(std::size(kFieldInfo) == static_cast<size_t>(F::TailNumber) + 1);
 
-constexpr const char* kKindNames[] = {"文本框", "图片框", "日期框", "二维码", "加密二维码",
+constexpr const char* kKindNames[] = {"文本框",       "图片框", "日期框", "二维码", "加密二维码",
                                       "自动编码数字", "外形框", "条形码", "标志框"};
-constexpr const char* kKindJsonNames[] = {"Text",       "Picture",         "Date",
-                                          "QrCode",     "EncryptedQrCode", "AutoNumber",
-                                          "Shape",      "Barcode",         "Symbol"};
+constexpr const char* kKindJsonNames[] = {"Text",   "Picture",         "Date",
+                                          "QrCode", "EncryptedQrCode", "AutoNumber",
+                                          "Shape",  "Barcode",         "Symbol"};
 
 int32_t* intField(LabelComponent& c, F f) {
   switch (f) {
-    case F::Left: return &c.left;
-    case F::Top: return &c.top;
-    case F::Width: return &c.width;
-    case F::Height: return &c.height;
-    case F::FontSize: return &c.font.size;
-    case F::BoundSourceType: return &c.boundSourceType;
-    case F::BoundField: return &c.boundField;
-    case F::BoundOption: return &c.boundOption;
-    case F::DateFormat: return &c.dateFormat;
-    case F::NumberLimit: return &c.numberLimit;
-    case F::NumberStep: return &c.numberStep;
-    case F::NumberDescending: return &c.numberDescending;
-    case F::ShapeType: return &c.shapeType;
-    case F::PenWidth: return &c.penWidth;
-    case F::CornerSize: return &c.cornerSize;
-    case F::LineVertical: return &c.lineVertical;
-    case F::PenType: return &c.penType;
-    case F::BrushType: return &c.brushType;
-    case F::BrushColour: return &c.brushColour;
-    case F::BarcodeType: return &c.barcodeType;
-    case F::BarcodeOption: return &c.barcodeOption;
-    case F::SymbolNumber: return &c.symbolNumber;
-    case F::TailNumber: return &c.tailNumber;
-    default: return nullptr;
+    case F::Left:
+      return &c.left;
+    case F::Top:
+      return &c.top;
+    case F::Width:
+      return &c.width;
+    case F::Height:
+      return &c.height;
+    case F::FontSize:
+      return &c.font.size;
+    case F::BoundSourceType:
+      return &c.boundSourceType;
+    case F::BoundField:
+      return &c.boundField;
+    case F::BoundOption:
+      return &c.boundOption;
+    case F::DateFormat:
+      return &c.dateFormat;
+    case F::NumberLimit:
+      return &c.numberLimit;
+    case F::NumberStep:
+      return &c.numberStep;
+    case F::NumberDescending:
+      return &c.numberDescending;
+    case F::ShapeType:
+      return &c.shapeType;
+    case F::PenWidth:
+      return &c.penWidth;
+    case F::CornerSize:
+      return &c.cornerSize;
+    case F::LineVertical:
+      return &c.lineVertical;
+    case F::PenType:
+      return &c.penType;
+    case F::BrushType:
+      return &c.brushType;
+    case F::BrushColour:
+      return &c.brushColour;
+    case F::BarcodeType:
+      return &c.barcodeType;
+    case F::BarcodeOption:
+      return &c.barcodeOption;
+    case F::SymbolNumber:
+      return &c.symbolNumber;
+    case F::TailNumber:
+      return &c.tailNumber;
+    default:
+      return nullptr;
   }
 }
 
 std::string* textField(LabelComponent& c, F f) {
   switch (f) {
-    case F::FontName: return &c.font.name;
-    case F::BoundSource: return &c.boundSource;
-    case F::BoundTable: return &c.boundTable;
-    case F::Note: return &c.note;
-    case F::Content: return &c.content;
-    case F::PictureSource: return &c.pictureSource;
-    case F::EncryptionKey: return &c.encryptionKey;
-    case F::NumberText: return &c.numberText;
-    case F::NumberStart: return &c.numberStart;
-    case F::SymbolText: return &c.symbolText;
-    case F::SymbolNote: return &c.symbolNote;
-    default: return nullptr;
+    case F::FontName:
+      return &c.font.name;
+    case F::BoundSource:
+      return &c.boundSource;
+    case F::BoundTable:
+      return &c.boundTable;
+    case F::Note:
+      return &c.note;
+    case F::Content:
+      return &c.content;
+    case F::PictureSource:
+      return &c.pictureSource;
+    case F::EncryptionKey:
+      return &c.encryptionKey;
+    case F::NumberText:
+      return &c.numberText;
+    case F::NumberStart:
+      return &c.numberStart;
+    case F::SymbolText:
+      return &c.symbolText;
+    case F::SymbolNote:
+      return &c.symbolNote;
+    default:
+      return nullptr;
   }
 }
 
@@ -144,16 +185,26 @@ bool storableField(std::string_view text) {
 
 std::span<const RecordField> recordLayout(int32_t kind) {
   switch (kind) {
-    case 1: return kText;
-    case 2: return kPicture;
-    case 3: return kDate;
-    case 4: return kQrCode;
-    case 5: return kEncryptedQrCode;
-    case 6: return kAutoNumber;
-    case 7: return kShape;
-    case 8: return kBarcode;
-    case 9: return kSymbol;
-    default: return {};
+    case 1:
+      return kText;
+    case 2:
+      return kPicture;
+    case 3:
+      return kDate;
+    case 4:
+      return kQrCode;
+    case 5:
+      return kEncryptedQrCode;
+    case 6:
+      return kAutoNumber;
+    case 7:
+      return kShape;
+    case 8:
+      return kBarcode;
+    case 9:
+      return kSymbol;
+    default:
+      return {};
   }
 }
 
@@ -161,16 +212,18 @@ const char* recordFieldName(RecordField field) {
   return kFieldInfo[static_cast<size_t>(field)].name;
 }
 
-FieldType recordFieldType(RecordField field) {
-  return kFieldInfo[static_cast<size_t>(field)].type;
-}
+FieldType recordFieldType(RecordField field) { return kFieldInfo[static_cast<size_t>(field)].type; }
 
 std::string recordFieldText(const LabelComponent& component, RecordField field) {
   switch (field) {
-    case F::Bold: return component.font.bold ? "1" : "0";
-    case F::Italic: return component.font.italic ? "1" : "0";
-    case F::BarcodeFlag: return component.barcodeFlag ? "1" : "0";
-    default: break;
+    case F::Bold:
+      return component.font.bold ? "1" : "0";
+    case F::Italic:
+      return component.font.italic ? "1" : "0";
+    case F::BarcodeFlag:
+      return component.barcodeFlag ? "1" : "0";
+    default:
+      break;
   }
   // The accessors hand out pointers into the component; reading through them changes nothing.
   auto& c = const_cast<LabelComponent&>(component);
@@ -180,10 +233,17 @@ std::string recordFieldText(const LabelComponent& component, RecordField field) 
 
 void setRecordField(LabelComponent& component, RecordField field, std::string_view text) {
   switch (field) {
-    case F::Bold: component.font.bold = parseInt(text) != 0; return;
-    case F::Italic: component.font.italic = parseInt(text) != 0; return;
-    case F::BarcodeFlag: component.barcodeFlag = parseInt(text) == 1; return;
-    default: break;
+    case F::Bold:
+      component.font.bold = parseInt(text) != 0;
+      return;
+    case F::Italic:
+      component.font.italic = parseInt(text) != 0;
+      return;
+    case F::BarcodeFlag:
+      component.barcodeFlag = parseInt(text) == 1;
+      return;
+    default:
+      break;
   }
   if (int32_t* v = intField(component, field))
     *v = parseInt(text);

@@ -25,9 +25,9 @@ enum class ComponentKind : int32_t {
 };
 
 struct LabelComponent {
-  int64_t number = 0;      // i of its key "com" + i
-  std::string kindName;    // GBK kind name; "" for an unknown kind
-  int32_t kind = 0;        // ComponentKind code (may be outside 1..9 for unknown kinds)
+  int64_t number = 0;    // i of its key "com" + i
+  std::string kindName;  // GBK kind name; "" for an unknown kind
+  int32_t kind = 0;      // ComponentKind code (may be outside 1..9 for unknown kinds)
   int32_t spare = 0;
   int32_t left = 0;
   int32_t top = 0;
@@ -39,7 +39,7 @@ struct LabelComponent {
   std::string boundSource;  // "" or "NULL" = unbound
   int32_t boundSourceType = 0;
   std::string boundTable;
-  int32_t boundField = 0;   // 1-based column; < 1 = unbound for printing
+  int32_t boundField = 0;  // 1-based column; < 1 = unbound for printing
   int32_t boundOption = 0;
   std::string note;
   // Kind fields.
@@ -57,7 +57,7 @@ struct LabelComponent {
   int32_t numberDescending = 0;
   std::string qrPicture;    // QR picture built from content (QrCode, EncryptedQrCode)
   std::string codePicture;  // copy of qrPicture after loading; barcode picture when drawn
-  int32_t shapeType = 0;    // Shape: 0 line, 1 rectangle, 2 rounded rectangle; Symbol stores one too
+  int32_t shapeType = 0;  // Shape: 0 line, 1 rectangle, 2 rounded rectangle; Symbol stores one too
   int32_t lineVertical = 0;
   int32_t penWidth = 0;
   int32_t cornerSize = 0;

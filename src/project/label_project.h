@@ -18,33 +18,33 @@ struct DataSource {
 };
 
 struct PrintSettings {
-  int32_t printWizard = 0;  // "printwizard"
-  int32_t copies = 0;       // "printfs"
-  int32_t rangeMode = 0;    // "printfw"
-  int32_t rangeFrom = 0;    // "printfwq"
-  int32_t rangeTo = 0;      // "printfwz"
-  int32_t leftMargin = 0;   // "printzbbkdyjl"
-  int32_t topMargin = 0;    // "printdbbkdyjl"
-  int32_t labelGap = 0;     // "printbqjg"
-  int32_t labelsPerRow = 0; // "printmhsl"
-  int32_t paperType = 0;    // "printdyzlx"
-  int32_t orientation = 0;  // "printdyfx"
-  int32_t printMode = 0;    // "printdyfs"
+  int32_t printWizard = 0;   // "printwizard"
+  int32_t copies = 0;        // "printfs"
+  int32_t rangeMode = 0;     // "printfw"
+  int32_t rangeFrom = 0;     // "printfwq"
+  int32_t rangeTo = 0;       // "printfwz"
+  int32_t leftMargin = 0;    // "printzbbkdyjl"
+  int32_t topMargin = 0;     // "printdbbkdyjl"
+  int32_t labelGap = 0;      // "printbqjg"
+  int32_t labelsPerRow = 0;  // "printmhsl"
+  int32_t paperType = 0;     // "printdyzlx"
+  int32_t orientation = 0;   // "printdyfx"
+  int32_t printMode = 0;     // "printdyfs"
 };
 
 struct LabelProject {
-  int32_t projectId = 0;   // "ID"
-  std::string name;        // "projname"
-  std::string createdAt;   // "createtime"
-  int32_t labelLength = 0; // "long": vertical extent (drawing height), 0.1 mm
-  int32_t labelWidth = 0;  // "width": horizontal extent (drawing width), 0.1 mm
+  int32_t projectId = 0;    // "ID"
+  std::string name;         // "projname"
+  std::string createdAt;    // "createtime"
+  int32_t labelLength = 0;  // "long": vertical extent (drawing height), 0.1 mm
+  int32_t labelWidth = 0;   // "width": horizontal extent (drawing width), 0.1 mm
   std::vector<LabelComponent> components;
-  std::string saveTo;      // "saveto"
-  int32_t batch = 0;       // "pl"
+  std::string saveTo;  // "saveto"
+  int32_t batch = 0;   // "pl"
   DataSource dataSource;
   PrintSettings printSettings;
-  std::string printerName; // "printer"
-  int32_t sourceWizard = 0;// "sourcewizard"
+  std::string printerName;   // "printer"
+  int32_t sourceWizard = 0;  // "sourcewizard"
 };
 
 // The fixed project password (also the symbol catalogue's key).

@@ -244,7 +244,8 @@ bool ProjectFile::load(const std::string& path, std::string& password, Dialogs& 
   const bool compressed = bytes.size() > 10 && bytes[10] == 1;
   const bool isProtected = bytes.size() > 11 && bytes[11] == 1;
   if (isProtected && password.empty())
-    password = utf8ToGbk(dialogs.password("请输入项目文件密码", "需要密码").value_or(std::string()));
+    password =
+        utf8ToGbk(dialogs.password("请输入项目文件密码", "需要密码").value_or(std::string()));
   std::string payload = bytes.size() > 12 ? bytes.substr(12) : std::string();
   bytes.clear();
   rc4Apply(payload, password);

@@ -84,9 +84,8 @@ std::string tempPicturePath(const std::string& runDir, std::string_view key) {
   // Only bytes that cannot take part in a path step survive; with ".dat" appended the name is
   // never "." or "..", so the file always lies directly in the temp folder.
   std::string name;
-  for (unsigned char c : key) name.push_back(c < 0x20 || c == '/' || c == '\\' || c == 0x7F
-                                                 ? '_'
-                                                 : static_cast<char>(c));
+  for (unsigned char c : key)
+    name.push_back(c < 0x20 || c == '/' || c == '\\' || c == 0x7F ? '_' : static_cast<char>(c));
   // Long keys keep a prefix and a hash: at most 3 UTF-8 bytes per GBK byte stays well below the
   // 255-byte limit of a file name.
   constexpr size_t kMaxName = 60;

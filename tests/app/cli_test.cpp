@@ -23,8 +23,8 @@ struct RunResult {
 
 RunResult labelprint(const std::string& args, const TempDir& scratch) {
   const std::string out = scratch / "stdout", err = scratch / "stderr";
-  const std::string cmd = std::string(LP_BUILD_DIR) + "/labelprint " + args + " >" + out +
-                          " 2>" + err;
+  const std::string cmd =
+      std::string(LP_BUILD_DIR) + "/labelprint " + args + " >" + out + " 2>" + err;
   int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out).value_or(""),
           readFile(err).value_or("")};
@@ -44,10 +44,12 @@ TEST(CliSummary, PrintsTheSummaryAndCleansUp) {
   makeRunDir(run.path);
   RunResult r = labelprint("summary --dir " + run.path, scratch);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "名称：示例标签\n\n尺寸：40 x 60毫米\n\n创建日期：2026-12-01 09:30:00\n\n批量标签：是\n\n"
-            "数据源：" + std::string(LP_BUILD_DIR) + "/VLB/sample/sample.txt\n\n路径：" + run.path +
-            "/VLB/VLB.vlb\n");
+  EXPECT_EQ(
+      r.out,
+      "名称：示例标签\n\n尺寸：40 x 60毫米\n\n创建日期：2026-12-01 09:30:00\n\n批量标签：是\n\n"
+      "数据源：" +
+          std::string(LP_BUILD_DIR) + "/VLB/sample/sample.txt\n\n路径：" + run.path +
+          "/VLB/VLB.vlb\n");
   EXPECT_FALSE(fs::exists(run / "temp"));
 }
 
@@ -55,7 +57,8 @@ TEST(CliSummary, StartUpFailuresAndUsage) {
   TempDir run, scratch;
   RunResult r = labelprint("summary --dir " + run.path, scratch);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Vemlo的内置标志库丢失，请重新安装软件或许可以解决此问题！\n本软件现在需要退出！\n");
+  EXPECT_EQ(r.err,
+            "Vemlo的内置标志库丢失，请重新安装软件或许可以解决此问题！\n本软件现在需要退出！\n");
   EXPECT_EQ(r.out, "");
 
   fs::copy(std::string(LP_BUILD_DIR) + "/ICOFont", run / "ICOFont");
@@ -116,12 +119,16 @@ TEST(PackUnpack, HandWrittenDescriptions) {
     std::string json;
     std::string errorPart;  // "" = success
   } cases[] = {
-      {"minimal", R"({"components": [{"kind": "Text", "content": "你好"}, {"record": "10|a|b|c|d|e|f|g|h|i"}]})", ""},
+      {"minimal",
+       R"({"components": [{"kind": "Text", "content": "你好"}, {"record": "10|a|b|c|d|e|f|g|h|i"}]})",
+       ""},
       {"file path", R"({"project": {"dataSource": {"sourceFile": {"file": "a.txt"}}}})", ""},
       {"not json", "{", "offset"},
       {"unknown kind", R"({"components": [{"kind": "Circle"}]})", "unknown kind"},
-      {"unknown field", R"({"components": [{"kind": "Text", "colour": 1}]})", "no field \"colour\""},
-      {"bar in text", R"({"components": [{"kind": "QrCode", "content": "a|b"}]})", "cannot be stored"},
+      {"unknown field", R"({"components": [{"kind": "Text", "colour": 1}]})",
+       "no field \"colour\""},
+      {"bar in text", R"({"components": [{"kind": "QrCode", "content": "a|b"}]})",
+       "cannot be stored"},
       {"not an integer", R"({"project": {"labelWidth": 1.5}})", "32-bit integer"},
       {"missing font", R"({"fonts": ["none.ttf"]})", "cannot read"},
       {"picture key", R"({"pictures": [{"key": "logo", "file": "a.txt"}]})", "$&$"},
@@ -151,8 +158,7 @@ TEST(PackUnpack, HandWrittenDescriptions) {
   EXPECT_EQ(decodeValue(file.getValue("long")), "0");
   EXPECT_EQ(decodeValue(file.getValue("sourcefile")), dir / "a.txt");
   EXPECT_EQ(decodeValue(file.getValue("comcount")), "3");
-  EXPECT_EQ(decodeValue(file.getValue("com1")),
-            utf8ToGbk("1|0|0|0|0|宋体|9|1|0||0||0|0||你好|0"));
+  EXPECT_EQ(decodeValue(file.getValue("com1")), utf8ToGbk("1|0|0|0|0|宋体|9|1|0||0||0|0||你好|0"));
   EXPECT_EQ(decodeValue(file.getValue("com3")), "1|broken");
 
   // Unpacking keeps the rejected and unknown records in place.

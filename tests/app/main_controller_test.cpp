@@ -1,11 +1,12 @@
 // The main window's controller: start-up and its failures, summary and preview, exit and
 // clean-up; driven with scripted dialogs and a recording view.
+#include "app/main_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "../project/fixtures.h"
-#include "app/main_controller.h"
 #include "platform/scripted_dialogs.h"
 
 namespace lp::app {
@@ -43,10 +44,14 @@ struct ControllerTest : ::testing::Test {
 
   void writeProject() {
     ProjectBuilder b;
-    b.value("projname", "样品").value("createtime", "2024-01-01").value("long", "400")
-        .value("width", "600").value("fontn", "1")
+    b.value("projname", "样品")
+        .value("createtime", "2024-01-01")
+        .value("long", "400")
+        .value("width", "600")
+        .value("fontn", "1")
         .raw("font1", readFile("/usr/share/fonts/opentype/urw-base35/D050000L.otf").value(), "")
-        .value("comcount", "1").value("com1", "4|0|0|100|100|NULL|0||0|0||abc|0");
+        .value("comcount", "1")
+        .value("com1", "4|0|0|100|100|NULL|0||0|0||abc|0");
     ASSERT_TRUE(b.write(dir / "VLB/VLB.vlb"));
   }
   std::string projectFailure() {
@@ -69,16 +74,18 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
   EXPECT_TRUE(dialogs.asked.empty());
   EXPECT_EQ(view.calls, (std::vector<std::string>{"open", "summary", "preview", "close"}));
   EXPECT_EQ(view.summary, controller->summary());
-  EXPECT_EQ(view.summary,
-            "名称：样品\r\n\r\n尺寸：40 x 60毫米\r\n\r\n创建日期：2024-01-01\r\n\r\n批量标签：否\r\n\r\n"
-            "数据源：<未设置>\r\n\r\n路径：" + dir.path + "/VLB/VLB.vlb");
+  EXPECT_EQ(
+      view.summary,
+      "名称：样品\r\n\r\n尺寸：40 x 60毫米\r\n\r\n创建日期：2024-01-01\r\n\r\n批量标签：否\r\n\r\n"
+      "数据源：<未设置>\r\n\r\n路径：" +
+          dir.path + "/VLB/VLB.vlb");
   EXPECT_EQ(view.preview, "BMP of 1");
   EXPECT_EQ(prepared, 1);
   EXPECT_EQ(controller->project().components.at(0).qrPicture, "QR");
   // Symbol fonts first, then the project's font.
-  EXPECT_EQ(fonts.added, (std::vector<std::string>{dir / "ICOFont/VemloICOFONT1.dat",
-                                                   dir / "ICOFont/VemloICOFONT2.dat",
-                                                   dir / "temp/font1.ttf"}));
+  EXPECT_EQ(fonts.added,
+            (std::vector<std::string>{dir / "ICOFont/VemloICOFONT1.dat",
+                                      dir / "ICOFont/VemloICOFONT2.dat", dir / "temp/font1.ttf"}));
   EXPECT_EQ(controller->symbolLibrary().records().size(), 2u);
 
   // The binding window hands back a changed copy; the summary follows it.

@@ -1,4 +1,6 @@
 // The main window: its widgets, the preview box and the wiring of the buttons.
+#include "app/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -9,7 +11,6 @@
 
 #include "../project/fixtures.h"
 #include "app/main_controller.h"
-#include "app/main_window.h"
 #include "platform/scripted_dialogs.h"
 
 namespace lp::app {
@@ -52,7 +53,8 @@ TEST(MainWindow, WidgetsAndHooks) {
     return bmpBytes(label);
   };
   controller.showSummary();
-  EXPECT_TRUE(window.summaryLabel()->text().startsWith(QString::fromUtf8("名称：\r\n\r\n尺寸：0 x 0毫米")));
+  EXPECT_TRUE(
+      window.summaryLabel()->text().startsWith(QString::fromUtf8("名称：\r\n\r\n尺寸：0 x 0毫米")));
   ASSERT_FALSE(window.previewLabel()->pixmap().isNull());
   window.setPreview("not a picture");
   EXPECT_TRUE(window.previewLabel()->pixmap().isNull());

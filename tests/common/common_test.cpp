@@ -17,7 +17,10 @@ TEST(Gbk, RoundTripAndBadInput) {
   EXPECT_EQ(gbk, "\xB2\xE2\xCA\xD4 abc");
   EXPECT_EQ(gbkToUtf8(gbk), utf8);
   // A truncated lead byte and 0xFF become U+FFFD instead of stopping the conversion.
-  EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(gbkToUtf8("a\xFF"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(gbkToUtf8("a\xB2"), "a\xEF\xBF\xBD");
   EXPECT_EQ(utf8ToGbk("\xE2\x98\x83x"), "?x");  // a snowman has no GBK code
 }
@@ -36,9 +39,18 @@ TEST(Rc4, KnownVectorsAndEmptyKey) {
 }
 
 TEST(ParseInt, Table) {
-  struct Case { const char* in; int32_t out; } cases[] = {
-      {"", 0}, {"42", 42}, {"  -17x", -17}, {"+8", 8}, {"abc", 0}, {"12 34", 12},
-      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}, {"\t\n5", 5}};
+  struct Case {
+    const char* in;
+    int32_t out;
+  } cases[] = {{"", 0},
+               {"42", 42},
+               {"  -17x", -17},
+               {"+8", 8},
+               {"abc", 0},
+               {"12 34", 12},
+               {"99999999999", 2147483647},
+               {"-99999999999", -2147483647 - 1},
+               {"\t\n5", 5}};
   for (const auto& c : cases) EXPECT_EQ(parseInt(c.in), c.out) << c.in;
 }
 
@@ -63,7 +75,7 @@ TEST(Files, FoldersAndWholeFiles) {
   EXPECT_TRUE(writeFile(root + "/a/b/c/f.bin", std::string("x\0y", 3)));
   EXPECT_EQ(readFile(root + "/a/b/c/f.bin"), std::string("x\0y", 3));
   EXPECT_TRUE(fileExists(root + "/a/b/c/f.bin"));
-  EXPECT_FALSE(fileExists(root + "/a/b/c"));         // a folder is no file
+  EXPECT_FALSE(fileExists(root + "/a/b/c"));           // a folder is no file
   EXPECT_EQ(readFile(root + "/a/b/c"), std::nullopt);  // nor can it be read as one
   EXPECT_EQ(readFile(root + "/missing"), std::nullopt);
   EXPECT_FALSE(writeFile(root + "/missing/f", "x"));

@@ -93,7 +93,7 @@ const KindCase kKinds[] = {
 };
 
 TEST(ParseComponent, FieldLayoutOfEveryKind) {
-  const char* names[] = {"文本框", "图片框", "日期框", "二维码", "加密二维码",
+  const char* names[] = {"文本框",       "图片框", "日期框", "二维码", "加密二维码",
                          "自动编码数字", "外形框", "条形码", "标志框"};
   const size_t counts[] = {17, 13, 17, 13, 14, 21, 19, 16, 17};
   for (const auto& k : kKinds) {

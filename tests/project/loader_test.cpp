@@ -34,7 +34,10 @@ TEST(DecodeValue, Table) {
       {"upper", "0A1B", "\x0A\x1B"},
       {"lower", "0a1b", "\x0A\x1B"},
       {"odd count: last digit alone", "41A", "\x41\x0A"},
-      {"spaces", " 4 1\xA1\xA1" "42 ", "\x41\x42"},
+      {"spaces",
+       " 4 1\xA1\xA1"
+       "42 ",
+       "\x41\x42"},
       // A non-digit counts as -2: "G1" = -2*16+1 = -31 -> 0xE1; "1G" = 16-2 = 14.
       {"non-hex bytes", "G11G", "\xE1\x0E"},
       {"lone non-hex", "Z", "\xFE"},
@@ -45,7 +48,7 @@ TEST(DecodeValue, Table) {
     EXPECT_EQ(decodeValue(c.stored), expected);
   }
   EXPECT_EQ(decodeValue(encodeValue("\xC3\xFB\xB3\xC6 x")), "\xC3\xFB\xB3\xC6 x");
-  EXPECT_EQ(encodeValue("A"), "BD");  // first keystream byte of the project password: 0xFC
+  EXPECT_EQ(encodeValue("A"), "BD");       // first keystream byte of the project password: 0xFC
   EXPECT_EQ(decodeValue("41", ""), "41");  // an empty password leaves the text as it is
 }
 
@@ -69,14 +72,24 @@ struct LoaderTest : ::testing::Test {
 
 TEST_F(LoaderTest, EveryKey) {
   ProjectBuilder b;
-  b.value("ID", "17").value("projname", "测试标签").value("createtime", "2024-01-02")
-      .value("long", "500").value("width", "300").value("saveto", "D:\\labels")
-      .value("pl", "1").value("sourcefile", "C:\\数据.txt").value("sourcetype", "7")
-      .value("sourcepass", "pw").value("sourcetablename", "tab").value("printer", "P1")
-      .value("sourcewizard", "3").value("fversion", "1.0").value("sversion", "2.0");
-  const char* printKeys[] = {"printwizard", "printfs", "printfw", "printfwq",
-                             "printfwz", "printzbbkdyjl", "printdbbkdyjl", "printbqjg",
-                             "printmhsl", "printdyzlx", "printdyfx", "printdyfs"};
+  b.value("ID", "17")
+      .value("projname", "测试标签")
+      .value("createtime", "2024-01-02")
+      .value("long", "500")
+      .value("width", "300")
+      .value("saveto", "D:\\labels")
+      .value("pl", "1")
+      .value("sourcefile", "C:\\数据.txt")
+      .value("sourcetype", "7")
+      .value("sourcepass", "pw")
+      .value("sourcetablename", "tab")
+      .value("printer", "P1")
+      .value("sourcewizard", "3")
+      .value("fversion", "1.0")
+      .value("sversion", "2.0");
+  const char* printKeys[] = {"printwizard", "printfs",       "printfw",       "printfwq",
+                             "printfwz",    "printzbbkdyjl", "printdbbkdyjl", "printbqjg",
+                             "printmhsl",   "printdyzlx",    "printdyfx",     "printdyfs"};
   for (int i = 0; i < 12; ++i) b.value(printKeys[i], std::to_string(100 + i));
   ASSERT_TRUE(b.write(path()));
   ASSERT_TRUE(load());
@@ -95,9 +108,9 @@ TEST_F(LoaderTest, EveryKey) {
   EXPECT_EQ(project.printerName, "P1");
   EXPECT_EQ(project.sourceWizard, 3);
   const PrintSettings& s = project.printSettings;
-  const int32_t got[] = {s.printWizard, s.copies, s.rangeMode, s.rangeFrom,
-                         s.rangeTo, s.leftMargin, s.topMargin, s.labelGap,
-                         s.labelsPerRow, s.paperType, s.orientation, s.printMode};
+  const int32_t got[] = {s.printWizard,  s.copies,     s.rangeMode,   s.rangeFrom,
+                         s.rangeTo,      s.leftMargin, s.topMargin,   s.labelGap,
+                         s.labelsPerRow, s.paperType,  s.orientation, s.printMode};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], 100 + i) << printKeys[i];
   EXPECT_TRUE(project.components.empty());  // no "comcount"
   EXPECT_TRUE(registered.empty());
@@ -174,7 +187,9 @@ TEST_F(LoaderTest, MissingAndDamagedFiles) {
 
 TEST_F(LoaderTest, AbsurdCountsStayBounded) {
   ProjectBuilder b;
-  b.value("fontn", "2000000000").value("comcount", "2147483647").value("long", "-5")
+  b.value("fontn", "2000000000")
+      .value("comcount", "2147483647")
+      .value("long", "-5")
       .value("com1", textRecord("a"));
   ASSERT_TRUE(b.write(path()));
   ASSERT_TRUE(load());
@@ -222,8 +237,12 @@ TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
 }
 
 TEST(TempPicturePath, StaysInsideTheTempFolder) {
-  const std::string keys[] = {"$&$logo", "$&$/../../etc/passwd", "$&$..\\..\\x", "../x",
-                              std::string("$&$a\0b", 6), std::string(600, 'k'),
+  const std::string keys[] = {"$&$logo",
+                              "$&$/../../etc/passwd",
+                              "$&$..\\..\\x",
+                              "../x",
+                              std::string("$&$a\0b", 6),
+                              std::string(600, 'k'),
                               "$&$" + std::string(300, '\xB0')};
   for (const auto& key : keys) {
     const std::filesystem::path p = tempPicturePath("/run", key);

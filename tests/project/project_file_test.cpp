@@ -1,4 +1,6 @@
 // The project file container: byte images, round trips, reading damaged files.
+#include "project/project_file.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -6,7 +8,6 @@
 #include "common/rc4.h"
 #include "fixtures.h"
 #include "platform/scripted_dialogs.h"
-#include "project/project_file.h"
 
 namespace lp {
 namespace {
@@ -67,8 +68,8 @@ TEST(ProjectFile, RoundTripsWithAndWithoutCompressionAndPassword) {
       EXPECT_EQ(bytes[10], compress ? 1 : 0);
       EXPECT_EQ(bytes[11], password.empty() ? 0 : 1);
       if (!compress) {
-        EXPECT_EQ(bytes, containerBytes(ProjectFile::serialise(entries), 0, !password.empty(),
-                                        password));
+        EXPECT_EQ(bytes,
+                  containerBytes(ProjectFile::serialise(entries), 0, !password.empty(), password));
       }
 
       ProjectFile g;

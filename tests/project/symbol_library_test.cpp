@@ -1,11 +1,12 @@
 // The symbol library: reading the catalogue and registering the symbol fonts.
+#include "project/symbol_library.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "common/gbk.h"
 #include "fixtures.h"
-#include "project/symbol_library.h"
 
 namespace lp {
 namespace {
