@@ -1,7 +1,8 @@
 // Encoding speed of QrEncoder next to libqrencode and libzint on the same inputs, in one run.
 // "ours" is the full encode to a bitmap; "ours_matrix" stops at the module grid, which is what
 // the two peers return. Allocations of our calls are counted through operator new. The closing
-// table gives each peer's time divided by ours.
+// table gives each peer's CPU time divided by ours (CPU time, so that other processes on a busy
+// machine do not tilt the ratios).
 #include "qr/qr_encoder.h"
 
 #include <benchmark/benchmark.h>
@@ -138,15 +139,19 @@ void runZint(benchmark::State& state, const Input& input) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With --benchmark_repetitions the median of the repetitions stands for the benchmark.
     for (const auto& run : runs) {
-      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %12s %12s %12s %12s %10s %10s %10s\n", "input", "ours us",
-                "matrix us", "qrencode us", "zint us", "qre/ours", "zint/ours", "qre/matrix");
+    std::printf("\n%-16s %12s %12s %12s %12s %10s %10s %10s\n", "input", "ours ns",
+                "matrix ns", "qrencode ns", "zint ns", "qre/ours", "zint/ours", "qre/matrix");
     for (const auto& input : inputs()) {
       const std::string base = "qr/" + input.name + "/";
       const double ours = times_[base + "ours"];
@@ -154,7 +159,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double qre = times_[base + "libqrencode"];
       const double zint = times_[base + "libzint"];
       if (ours <= 0 || matrix <= 0) continue;
-      std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %9.1fx %9.1fx %9.1fx\n", input.name.c_str(),
+      std::printf("%-16s %12.0f %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.1fx\n", input.name.c_str(),
                   ours, matrix, qre, zint, qre / ours, zint / ours, qre / matrix);
     }
   }
@@ -171,16 +176,16 @@ int main(int argc, char** argv) {
     const std::string base = "qr/" + input.name + "/";
     benchmark::RegisterBenchmark((base + "ours").c_str(),
                                  [&input](benchmark::State& s) { runOurs(s, input, false); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark((base + "ours_matrix").c_str(),
                                  [&input](benchmark::State& s) { runOurs(s, input, true); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark((base + "libqrencode").c_str(),
                                  [&input](benchmark::State& s) { runQrencode(s, input); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark((base + "libzint").c_str(),
                                  [&input](benchmark::State& s) { runZint(s, input); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -2,7 +2,9 @@
 // format and version information.
 #include "qr/qr_encoder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace lp {
@@ -12,11 +14,25 @@ namespace {
 constexpr uint8_t kDark = 1;
 constexpr uint8_t kLight = 2;
 
-template <typename Condition>
-void xorWhere(uint8_t* cells, int size, int stride, Condition condition) {
-  for (int i = 0; i < size; ++i) {
-    uint8_t* row = cells + static_cast<size_t>(i) * static_cast<size_t>(stride);
-    for (int j = 0; j < size; ++j) row[j] ^= static_cast<uint8_t>(condition(i, j));
+// Whether mask `pattern` inverts the module of row i and column j.
+bool maskCondition(int pattern, int i, int j) {
+  switch (pattern) {
+    case 0:
+      return (i + j) % 2 == 0;
+    case 1:
+      return i % 2 == 0;
+    case 2:
+      return j % 3 == 0;
+    case 3:
+      return (i + j) % 3 == 0;
+    case 4:
+      return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+      return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+      return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+      return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
   }
 }
 
@@ -92,33 +108,18 @@ bool QrEncoder::markFunctionPatterns(uint8_t* map, int version) const {
 
 int QrEncoder::applyMask(uint8_t* cells, int size, int stride, int pattern) {
   if (pattern < 0 || pattern > 7) pattern = 0;
-  switch (pattern) {
-    case 0:
-      xorWhere(cells, size, stride, [](int i, int j) { return (i + j) % 2 == 0; });
-      break;
-    case 1:
-      xorWhere(cells, size, stride, [](int i, int) { return i % 2 == 0; });
-      break;
-    case 2:
-      xorWhere(cells, size, stride, [](int, int j) { return j % 3 == 0; });
-      break;
-    case 3:
-      xorWhere(cells, size, stride, [](int i, int j) { return (i + j) % 3 == 0; });
-      break;
-    case 4:
-      xorWhere(cells, size, stride, [](int i, int j) { return (i / 2 + j / 3) % 2 == 0; });
-      break;
-    case 5:
-      xorWhere(cells, size, stride, [](int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; });
-      break;
-    case 6:
-      xorWhere(cells, size, stride,
-               [](int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; });
-      break;
-    default:
-      xorWhere(cells, size, stride,
-               [](int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; });
-      break;
+  // Along a row every pattern repeats with a period dividing 6: build one row of the mask from
+  // six conditions, then XOR it in.
+  constexpr int kLine = 180;  // a multiple of 6, at least the width of version 40
+  uint8_t line[kLine];
+  for (int i = 0; i < size; ++i) {
+    for (int j = 0; j < 6; ++j) line[j] = maskCondition(pattern, i, j) ? 1 : 0;
+    for (int j = 6; j < kLine; j += 6) std::memcpy(line + j, line, 6);
+    uint8_t* __restrict row = cells + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    for (int j0 = 0; j0 < size; j0 += kLine) {
+      const int n = std::min(kLine, size - j0);
+      for (int j = 0; j < n; ++j) row[j0 + j] ^= line[j];
+    }
   }
   return pattern;
 }
@@ -194,8 +195,8 @@ void QrEncoder::buildMatrix(const uint8_t* codewords, int level, int mask,
 
   // Merge: function modules keep their colour, every other cell takes the masked data bit.
   for (int r = 0; r < s; ++r) {
-    uint8_t* row = map + cell(r, 0);
-    const uint8_t* bits = data.data() + cell(r, 0);
+    uint8_t* __restrict row = map + cell(r, 0);
+    const uint8_t* __restrict bits = data.data() + cell(r, 0);
     for (int c = 0; c < s; ++c) {
       const uint8_t f = row[c];
       row[c] = static_cast<uint8_t>((f & 1) | (static_cast<uint8_t>(f == 0) & bits[c] & 1));
