@@ -119,26 +119,42 @@ QImage readBmp(std::string_view bytes) {
   QImage img(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (img.isNull()) return {};
   const Channel r(rMask), g(gMask), b(bMask);
+  const bool plain32 = bpp == 32 && rMask == 0xFF0000 && gMask == 0x00FF00 && bMask == 0x0000FF;
   for (int64_t row = 0; row < height; ++row) {
     const unsigned char* src = d + dataOffset + stride * static_cast<size_t>(row);
     auto* dst = reinterpret_cast<QRgb*>(
         img.scanLine(static_cast<int>(topDown ? row : height - 1 - row)));
-    for (int64_t x = 0; x < width; ++x) {
-      switch (bpp) {
-        case 1: dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case 4: dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
-        case 8: dst[x] = palette[src[x]]; break;
-        case 16: {
-          uint32_t px = le16(src + 2 * x);
+    if (plain32) {  // the canvas's own layout: blue, green, red, reserved
+      std::memcpy(dst, src, static_cast<size_t>(width) * 4);
+      for (int64_t x = 0; x < width; ++x) dst[x] |= 0xFF000000u;
+      continue;
+    }
+    switch (bpp) {
+      case 1:
+        for (int64_t x = 0; x < width; ++x) dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+      case 4:
+        for (int64_t x = 0; x < width; ++x)
+          dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+        break;
+      case 8:
+        for (int64_t x = 0; x < width; ++x) dst[x] = palette[src[x]];
+        break;
+      case 24:
+        for (int64_t x = 0; x < width; ++x)
+          dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        break;
+      case 16:
+        for (int64_t x = 0; x < width; ++x) {
+          const uint32_t px = le16(src + 2 * x);
           dst[x] = qRgb(r.value(px), g.value(px), b.value(px));
-          break;
         }
-        case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-        default: {
-          uint32_t px = le32(src + 4 * x);
+        break;
+      default:
+        for (int64_t x = 0; x < width; ++x) {
+          const uint32_t px = le32(src + 4 * x);
           dst[x] = qRgb(r.value(px), g.value(px), b.value(px));
         }
-      }
     }
   }
   return img;
