@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/printer_directory.h"
 #include "platform/scripted_dialogs.h"
+#include "print/label_source.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
 
@@ -88,11 +89,12 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   EXPECT_EQ(printers.getDefaultPrinter(), office);
 
   // Seven records, 3 across on 40 x 30 mm labels: rows (1,2,3), (4,5,6), (7).
-  test::FakeLabels labels(400, 300, 7);
-  LabelProject project = test::fakeProject(400, 300, true);
+  QTemporaryDir data;
+  LabelProject project = test::dataBoundProject(data.path().toStdString(), 7);
   NoUi ui;
   ScriptedDialogs dialogs;
   QPrinterPrintJob job;
+  LabelSource labels;
   PrintCommand command(ui, dialogs, printers, job, labels.fn());
   ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
     PrintWizardController w(o, p, printers, dialogs);
@@ -116,9 +118,9 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   EXPECT_EQ(pdfPageSizes(pdfs[0]), std::vector<std::string>(3, "362 x 85"));
   const auto pages = pdfPages(pdfs[0], 300);
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(rowOnPaper(pages[0], 3, 400, 300, 20, 300), (std::vector<std::string>{"R1", "R2", "R3"}));
-  EXPECT_EQ(rowOnPaper(pages[1], 3, 400, 300, 20, 300), (std::vector<std::string>{"R4", "R5", "R6"}));
-  EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300), (std::vector<std::string>{"R7", "<none>", "<none>"}));
+  EXPECT_EQ(rowOnPaper(pages[0], 3, 400, 300, 20, 300), (std::vector<std::string>{"LP-0001", "LP-0002", "LP-0003"}));
+  EXPECT_EQ(rowOnPaper(pages[1], 3, 400, 300, 20, 300), (std::vector<std::string>{"LP-0004", "LP-0005", "LP-0006"}));
+  EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300), (std::vector<std::string>{"LP-0007", "<none>", "<none>"}));
 
   const pid_t pid = cups.pid();
   cups.stop();

@@ -6,6 +6,10 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <cstdio>
+
+#include "common/files.h"
+#include "common/gbk.h"
 #include "decode.h"
 
 namespace lp::test {
@@ -45,6 +49,36 @@ LabelProject fakeProject(int width, int height, bool batch) {
     project.dataSource.sourceFile = "records.txt";
     project.dataSource.sourceType = 7;
   }
+  return project;
+}
+
+LabelProject dataBoundProject(const std::string& folder, int records) {
+  const std::string txt = folder + "/records.txt";
+  std::string data = utf8ToGbk("编号,名称") + "\r\n";
+  for (int i = 1; i <= records; ++i) {
+    char code[32];
+    std::snprintf(code, sizeof code, "LP-%04d", i);
+    data += std::string(code) + "," + utf8ToGbk("标签") + std::to_string(i) + "\r\n";
+  }
+  writeFile(txt, data);
+  LabelProject project = fakeProject(400, 300, true);
+  project.dataSource.sourceFile = txt;
+  LabelComponent qr;
+  qr.kind = static_cast<int>(ComponentKind::QrCode);
+  qr.kindName = kindNameOf(qr.kind);
+  qr.left = 20;
+  qr.top = 30;
+  qr.width = 240;
+  qr.height = 240;
+  qr.boundField = 1;
+  LabelComponent text = qr;
+  text.kind = static_cast<int>(ComponentKind::Text);
+  text.kindName = kindNameOf(text.kind);
+  text.left = 275;
+  text.width = 120;
+  text.height = 60;
+  text.boundField = 2;
+  project.components = {qr, text};
   return project;
 }
 

@@ -32,6 +32,10 @@ class FakeLabels {
 // A project of the label size with or without a TXT data source.
 LabelProject fakeProject(int width, int height, bool batch);
 
+// A 40 x 30 mm project bound to a TXT data file of `records` records written into `folder`: a
+// QR code of field 1 ("LP-0001", "LP-0002", ...) and a text of field 2.
+LabelProject dataBoundProject(const std::string& folder, int records);
+
 // The QR text in the given area of a page picture; "<none>" when there is none.
 std::string labelAt(const QImage& page, QRect area);
 

@@ -1,0 +1,59 @@
+// labelprint print on the sample project of the build tree: a PDF whose labels decode at their
+// places, and the usage errors.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "decode.h"
+
+namespace {
+
+const QString kLabelprint = QStringLiteral(LP_BUILD_DIR "/labelprint");
+
+int runPrint(const QStringList& options, QString* err = nullptr) {
+  QProcess p;
+  p.start(kLabelprint, QStringList{"print", "--dir", LP_BUILD_DIR} + options);
+  p.waitForFinished(120000);
+  if (err) *err = QString::fromUtf8(p.readAllStandardError());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool hasText(const std::vector<lp::test::Decoded>& found, const std::string& text) {
+  for (const auto& d : found)
+    if (d.text == text) return true;
+  return false;
+}
+
+TEST(PrintVerb, SampleRangeOnA5ToPdf) {
+  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb"))) GTEST_SKIP() << "sample project not built";
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("out.pdf");
+  QString err;
+  ASSERT_EQ(runPrint({"--pdf", pdf, "--paper", "A5", "--range", "2-end", "--dpi", "254"}, &err), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains(QString::fromUtf8("打印输出完成")));
+  QProcess::execute("pdftoppm", {"-r", "254", "-png", pdf, dir.filePath("page")});
+  const QImage page(dir.filePath("page-1.png"));
+  ASSERT_FALSE(page.isNull());
+  // 60 x 40 mm labels: records 2 and 3 down the first column of the sheet, nothing beside them.
+  EXPECT_TRUE(hasText(lp::test::decodeAll(page, QRect(1, 1, 600, 400)), "https://example.com/p/0002"));
+  EXPECT_TRUE(hasText(lp::test::decodeAll(page, QRect(1, 401, 600, 400)), "https://example.com/p/0003"));
+  EXPECT_TRUE(lp::test::decodeAll(page, QRect(1, 801, 600, 400)).empty());
+  EXPECT_TRUE(lp::test::decodeAll(page, QRect(601, 1, 600, 400)).empty());
+}
+
+TEST(PrintVerb, UsageErrors) {
+  for (const QStringList& bad : {QStringList{}, QStringList{"--pdf", "a.pdf", "--printer", "p"},
+                                 QStringList{"--pdf", "a.pdf", "--paper", "C4"},
+                                 QStringList{"--pdf", "a.pdf", "--thermal", "--paper", "A4"},
+                                 QStringList{"--pdf", "a.pdf", "--range", "5-x"},
+                                 QStringList{"--pdf", "a.pdf", "--gap", "2mm"},
+                                 QStringList{"--pdf", "a.pdf", "--copies", "two"},
+                                 QStringList{"--pdf", "a.pdf", "--orientation", "up"}}) {
+    EXPECT_EQ(runPrint(bad), 2) << bad.join(' ').toStdString();
+  }
+}
+
+}  // namespace
