@@ -3,8 +3,6 @@
 // the two peers return. Allocations of our calls are counted through operator new. The closing
 // table gives each peer's CPU time divided by ours (CPU time, so that other processes on a busy
 // machine do not tilt the ratios).
-#include "qr/qr_encoder.h"
-
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 #include <zint.h>
@@ -16,6 +14,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include "qr/qr_encoder.h"
 
 namespace {
 
@@ -45,10 +45,17 @@ struct Input {
 
 // Label-like text: words, capitals, digits, punctuation and UTF-8 Chinese, cut to n bytes.
 std::string mixedText(size_t n) {
-  static const char* const kParts[] = {"Lot ", "2026-12-12 ", "SN:", "00042317 ", "HELLO WORLD ",
-                                       "\xE6\xB5\x8B\xE8\xAF\x95 ", "qty 12 pcs, ", "A7/B9 ",
+  static const char* const kParts[] = {"Lot ",
+                                       "2026-12-12 ",
+                                       "SN:",
+                                       "00042317 ",
+                                       "HELLO WORLD ",
+                                       "\xE6\xB5\x8B\xE8\xAF\x95 ",
+                                       "qty 12 pcs, ",
+                                       "A7/B9 ",
                                        "\xE5\x95\x86\xE5\x93\x81\xE7\xBC\x96\xE5\x8F\xB7 ",
-                                       "https://example.com/p?id=", "314159265358979 "};
+                                       "https://example.com/p?id=",
+                                       "314159265358979 "};
   std::string out;
   unsigned state = 12345;
   while (out.size() < n) {
@@ -66,10 +73,8 @@ std::vector<Input> inputs() {
   for (auto& c : digits) c = static_cast<char>('0' + (state = state * 1103515245u + 12345u) % 10);
   for (auto& c : letters) c = static_cast<char>('a' + (state = state * 1103515245u + 12345u) % 26);
   return {
-      {"mixed20_Q", mixedText(20), 3, 0, false},
-      {"mixed200_Q", mixedText(200), 3, 0, false},
-      {"mixed2000_M", mixedText(2000), 2, 0, false},
-      {"numeric7089_L", digits, 1, 0, false},
+      {"mixed20_Q", mixedText(20), 3, 0, false},     {"mixed200_Q", mixedText(200), 3, 0, false},
+      {"mixed2000_M", mixedText(2000), 2, 0, false}, {"numeric7089_L", digits, 1, 0, false},
       {"bytes2953_v40L", letters, 1, 40, true},
   };
 }
@@ -124,8 +129,9 @@ void runZint(benchmark::State& state, const Input& input) {
     symbol->option_1 = input.level;
     symbol->option_2 = input.version;
     symbol->input_mode = DATA_MODE;
-    const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(input.data.data()),
-                                   static_cast<int>(input.data.size()));
+    const int rc =
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(input.data.data()),
+                        static_cast<int>(input.data.size()));
     benchmark::DoNotOptimize(symbol->encoded_data);
     ZBarcode_Delete(symbol);
     if (rc >= ZINT_ERROR) {
@@ -150,8 +156,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %12s %12s %12s %12s %10s %10s %10s\n", "input", "ours ns",
-                "matrix ns", "qrencode ns", "zint ns", "qre/ours", "zint/ours", "qre/matrix");
+    std::printf("\n%-16s %12s %12s %12s %12s %10s %10s %10s\n", "input", "ours ns", "matrix ns",
+                "qrencode ns", "zint ns", "qre/ours", "zint/ours", "qre/matrix");
     for (const auto& input : inputs()) {
       const std::string base = "qr/" + input.name + "/";
       const double ours = times_[base + "ours"];
@@ -174,18 +180,18 @@ int main(int argc, char** argv) {
   static const std::vector<Input> all = inputs();
   for (const auto& input : all) {
     const std::string base = "qr/" + input.name + "/";
-    benchmark::RegisterBenchmark((base + "ours").c_str(),
-                                 [&input](benchmark::State& s) { runOurs(s, input, false); })
-        ->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark((base + "ours_matrix").c_str(),
-                                 [&input](benchmark::State& s) { runOurs(s, input, true); })
-        ->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark((base + "libqrencode").c_str(),
-                                 [&input](benchmark::State& s) { runQrencode(s, input); })
-        ->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark((base + "libzint").c_str(),
-                                 [&input](benchmark::State& s) { runZint(s, input); })
-        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark((base + "ours").c_str(), [&input](benchmark::State& s) {
+      runOurs(s, input, false);
+    })->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark((base + "ours_matrix").c_str(), [&input](benchmark::State& s) {
+      runOurs(s, input, true);
+    })->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark((base + "libqrencode").c_str(), [&input](benchmark::State& s) {
+      runQrencode(s, input);
+    })->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark((base + "libzint").c_str(), [&input](benchmark::State& s) {
+      runZint(s, input);
+    })->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -2,7 +2,6 @@
 // as BMP (the bytes as the picture object returns them) or PNG (the same pixels).
 #include <QByteArray>
 #include <QImage>
-
 #include <charconv>
 #include <cstdio>
 
@@ -63,7 +62,8 @@ int qrVerb(const std::vector<std::string>& argv, const std::string&) {
   }
   if (sizeText) {
     int px = 0;
-    if (!parseNumber(*sizeText, px) || px < 1) return usageError(kVerb, "--size needs a positive number");
+    if (!parseNumber(*sizeText, px) || px < 1)
+      return usageError(kVerb, "--size needs a positive number");
     size = px;
   }
 

@@ -1,11 +1,11 @@
 // The data bit stream: the exact shortest segmentation over Byte, Numeric, Alphanumeric and
 // Kanji modes, segment emission, terminator and pad codewords.
-#include "qr/qr_encoder.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
+
+#include "qr/qr_encoder.h"
 
 namespace lp {
 
@@ -218,8 +218,7 @@ int QrEncoder::encodeData(BitBuffer* out, std::string_view data, int version) co
   return plan.length;
 }
 
-void QrEncoder::emitSegments(std::string_view data, const SegmentPlan& plan,
-                             BitBuffer& out) const {
+void QrEncoder::emitSegments(std::string_view data, const SegmentPlan& plan, BitBuffer& out) const {
   const int range = widthRange(plan.version);
   const Widths widths = widthsFor(plan.version);
   const int32_t* maxRun = widths.maxRun;
@@ -251,7 +250,7 @@ void QrEncoder::emitSegments(std::string_view data, const SegmentPlan& plan,
     const size_t count = end - p;
     out.append(kIndicator[mode], 4);
     out.append(static_cast<uint32_t>(mode == kModeKanji ? count / 2 : count),
-                kCountBits[mode][range]);
+               kCountBits[mode][range]);
     switch (mode) {
       case kModeByte:
         for (size_t i = p; i < end; ++i) out.append(bytes[i], 8);
@@ -260,7 +259,7 @@ void QrEncoder::emitSegments(std::string_view data, const SegmentPlan& plan,
         size_t i = p;
         for (; i + 3 <= end; i += 3) {
           out.append(100u * (bytes[i] & 15u) + 10u * (bytes[i + 1] & 15u) + (bytes[i + 2] & 15u),
-                      10);
+                     10);
         }
         if (end - i == 2) out.append(10u * (bytes[i] & 15u) + (bytes[i + 1] & 15u), 7);
         if (end - i == 1) out.append(bytes[i] & 15u, 4);
@@ -270,8 +269,8 @@ void QrEncoder::emitSegments(std::string_view data, const SegmentPlan& plan,
         size_t i = p;
         for (; i + 2 <= end; i += 2) {
           out.append(static_cast<uint32_t>(45 * alphanumericValue(bytes[i]) +
-                                            alphanumericValue(bytes[i + 1])),
-                      11);
+                                           alphanumericValue(bytes[i + 1])),
+                     11);
         }
         if (i < end) out.append(static_cast<uint32_t>(alphanumericValue(bytes[i])), 6);
         break;

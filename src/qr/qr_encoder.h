@@ -4,16 +4,15 @@
 // (pattern 0 by default) and no mask penalty is evaluated.
 #pragma once
 
-#include "qr/bit_buffer.h"
-#include "qr/galois_field.h"
-#include "qr/reed_solomon.h"
-
 #include <QImage>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "qr/bit_buffer.h"
+#include "qr/galois_field.h"
+#include "qr/reed_solomon.h"
 
 namespace lp {
 

@@ -1,11 +1,11 @@
 // The symbol matrix: function patterns, zigzag placement of the codewords, data masks, and the
 // format and version information.
-#include "qr/qr_encoder.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "qr/qr_encoder.h"
 
 namespace lp {
 

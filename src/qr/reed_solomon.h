@@ -2,11 +2,11 @@
 // (x - a^r)(x - a^(r+1))...(x - a^(r+n-1)) and the remainder of a data block divided by it.
 #pragma once
 
-#include "qr/galois_field.h"
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "qr/galois_field.h"
 
 namespace lp {
 

@@ -1,11 +1,11 @@
 #include "qrpicture/qr_picture.h"
 
-#include "common/gbk.h"
-
 #include <QBuffer>
 #include <QByteArray>
-
+#include <cstdint>
 #include <vector>
+
+#include "common/gbk.h"
 
 namespace lp {
 
@@ -45,11 +45,11 @@ QrPicture::QrPicture() {
   encoder_.setKanjiEnabled(false);
 }
 
-bool QrPicture::setContent(std::string_view content, int raw, int version,
-                           std::optional<int> level, std::optional<int> mask,
-                           std::optional<uint32_t> darkColour, std::optional<uint32_t> lightColour,
-                           std::optional<int> marginLeft, std::optional<int> marginBottom,
-                           std::optional<int> marginTop, std::optional<int> marginRight) {
+bool QrPicture::setContent(std::string_view content, int raw, int version, std::optional<int> level,
+                           std::optional<int> mask, std::optional<uint32_t> darkColour,
+                           std::optional<uint32_t> lightColour, std::optional<int> marginLeft,
+                           std::optional<int> marginBottom, std::optional<int> marginTop,
+                           std::optional<int> marginRight) {
   bitmap_ = QImage();
   symbolBmp_.clear();
 
@@ -130,9 +130,11 @@ std::string QrPicture::bitmapToBmp(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
   const uint32_t width = static_cast<uint32_t>(rgb.width());
   const uint32_t height = static_cast<uint32_t>(rgb.height());
-  const uint32_t rowBytes = (width * 3 + 3) & ~3u;
-  const uint32_t pixelBytes = rowBytes * height;
+  const uint64_t rowBytes = (uint64_t{width} * 3 + 3) & ~uint64_t{3};
   constexpr uint32_t kOffset = 14 + 40;
+  // The file size field has 32 bits.
+  if (rowBytes * height > UINT32_MAX - kOffset) return {};
+  const auto pixelBytes = static_cast<uint32_t>(rowBytes * height);
   std::string out(kOffset + pixelBytes, '\0');
   out[0] = 'B';
   out[1] = 'M';

@@ -3,14 +3,13 @@
 // bytes) and hands it out as a BMP picture scaled to a square size.
 #pragma once
 
-#include "qr/qr_encoder.h"
-
 #include <QImage>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "qr/qr_encoder.h"
 
 namespace lp {
 
@@ -25,9 +24,9 @@ class QrPicture {
   // before; false when an option is out of range or the content does not fit.
   bool setContent(std::string_view content, int raw, int version, std::optional<int> level = {},
                   std::optional<int> mask = {}, std::optional<uint32_t> darkColour = {},
-                  std::optional<uint32_t> lightColour = {},
-                  std::optional<int> marginLeft = {}, std::optional<int> marginBottom = {},
-                  std::optional<int> marginTop = {}, std::optional<int> marginRight = {});
+                  std::optional<uint32_t> lightColour = {}, std::optional<int> marginLeft = {},
+                  std::optional<int> marginBottom = {}, std::optional<int> marginTop = {},
+                  std::optional<int> marginRight = {});
 
   // The symbol as a picture: format 0 BMP (1 JPEG, 2 GIF, 3 TIFF, 4 PNG where the imaging
   // library can write them), scaled to size x size pixels when a size above 0 is given. Empty

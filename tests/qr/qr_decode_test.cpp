@@ -1,10 +1,10 @@
 // Symbols of every version, level, mask and mode decode with an independent decoder.
-#include "decode.h"
-#include "qr/qr_encoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "decode.h"
+#include "qr/qr_encoder.h"
 
 namespace lp {
 namespace {
@@ -74,10 +74,10 @@ TEST(QrDecode, ModesAndTheirMixes) {
       "0123456789012345678901234567890",   // numeric, all group remainders
       "01234567890123456789012345678901",  // numeric ending in a pair
       "HELLO WORLD $%*+-./:",              // alphanumeric
-      "lower case bytes \x01\x7F\xFF",  // byte
+      "lower case bytes \x01\x7F\xFF",     // byte
       "abc123456789",                      // byte then numeric
       "ABCDEFGHIJ0123456789012345abcdefghijKLMNOPQRST",
-      sjis,                                // all Kanji
+      sjis,  // all Kanji
       "ID " + sjis + " 20261212 " + sjis + sjis + " end",
       std::string(300, 'x') + "12345678901234567890",  // a Byte run longer than one segment
       std::string(600, 'A'),                           // alphanumeric past 511 characters
@@ -106,8 +106,9 @@ TEST(QrDecode, ChineseUtf8ScansAsWrittenOnlyWithoutKanjiMode) {
   EXPECT_NE(found.front().text, text);
 
   encoder.setKanjiEnabled(false);
-  const std::string mixed = "\xE5\x95\x86\xE5\x93\x81\xE7\xBC\x96\xE5\x8F\xB7 "
-      "SN-0042 \xE6\xB5\x8B\xE8\xAF\x95";  // 商品编号 SN-0042 测试
+  const std::string mixed =
+      "\xE5\x95\x86\xE5\x93\x81\xE7\xBC\x96\xE5\x8F\xB7 "
+      "SN-0042 \xE6\xB5\x8B\xE8\xAF\x95";               // 商品编号 SN-0042 测试
   const std::string test = "\xE6\xB5\x8B\xE8\xAF\x95";  // 测试
   for (const std::string& data : {text, test, mixed}) {
     const auto matrix = encoder.encodeMatrix(data);

@@ -1,8 +1,6 @@
 // Structure of the encoder's output checked against independent values: field and
 // Reed-Solomon arithmetic, data stream lengths, block order, function patterns, format and
 // version information, capacities and the bitmap.
-#include "qr/qr_encoder.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "qr/qr_encoder.h"
 
 namespace lp {
 namespace {
@@ -34,7 +34,7 @@ TEST(GaloisFieldTest, RefusesInvalidParameters) {
   GaloisField field;
   EXPECT_FALSE(field.initialise(1, 1, 1));
   EXPECT_FALSE(field.initialise(32768, 0x1100B, 2));
-  EXPECT_FALSE(field.initialise(256, 0, 2));  // no polynomial
+  EXPECT_FALSE(field.initialise(256, 0, 2));    // no polynomial
   EXPECT_FALSE(field.initialise(256, 285, 1));  // 1 generates nothing
   EXPECT_TRUE(field.initialise(16, 19, 2));
   EXPECT_EQ(field.multiply(8, 2), 3);  // x^4 = x + 1
@@ -185,7 +185,9 @@ std::vector<int> referenceModes(const std::string& data, int version, bool kanji
         int run = 1;
         if (k == m && from.run < (1 << w) - 1) {
           run = from.run + 1;
-          c += m == 1 ? (from.run % 3 == 0 ? 4 : 3) : m == 2 ? (from.run % 2 == 0 ? 6 : 5) : first[m];
+          c += m == 1   ? (from.run % 3 == 0 ? 4 : 3)
+               : m == 2 ? (from.run % 2 == 0 ? 6 : 5)
+                        : first[m];
         } else {
           c += 4 + w + first[m];
         }
@@ -226,7 +228,9 @@ std::vector<std::pair<int, int>> segmentsOf(const BitBuffer& stream, int version
     const int mode = indicator == 4 ? 0 : indicator == 1 ? 1 : indicator == 2 ? 2 : 3;
     const int count = read(widths[mode][range]);
     const int bits = mode == 0   ? 8 * count
-                     : mode == 1 ? 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 ? 4 : 0)
+                     : mode == 1 ? 10 * (count / 3) + (count % 3 == 2 ? 7
+                                                       : count % 3    ? 4
+                                                                      : 0)
                      : mode == 2 ? 11 * (count / 2) + 6 * (count % 2)
                                  : 13 * count;
     at += static_cast<size_t>(bits);
@@ -347,8 +351,10 @@ TEST(FunctionPatterns, FreeModulesAndAlignmentCentres) {
   EXPECT_EQ(QrEncoder::rawDataModules(2) - 8 * QrEncoder::totalCodewords(2), 7);
   EXPECT_EQ(QrEncoder::totalCodewords(40), 3706);
 
-  const std::vector<std::vector<int>> tables = {
-      {2, 6, 18}, {7, 6, 22, 38}, {32, 6, 34, 60, 86, 112, 138}, {40, 6, 30, 58, 86, 114, 142, 170}};
+  const std::vector<std::vector<int>> tables = {{2, 6, 18},
+                                                {7, 6, 22, 38},
+                                                {32, 6, 34, 60, 86, 112, 138},
+                                                {40, 6, 30, 58, 86, 114, 142, 170}};
   for (const auto& t : tables) {
     const int v = t[0];
     const int s = QrEncoder::symbolSize(v);
@@ -358,7 +364,8 @@ TEST(FunctionPatterns, FreeModulesAndAlignmentCentres) {
       for (size_t j = 1; j < t.size(); ++j) {
         const int r = t[i];
         const int c = t[j];
-        const bool underFinder = (r == 6 && c == 6) || (r == 6 && c == s - 7) || (c == 6 && r == s - 7);
+        const bool underFinder =
+            (r == 6 && c == 6) || (r == 6 && c == s - 7) || (c == 6 && r == s - 7);
         if (underFinder) continue;
         EXPECT_EQ(map[r * (s + 3) + c], 1) << v << ": " << r << "," << c;
         EXPECT_EQ(map[(r - 1) * (s + 3) + c + 1], 2) << v << ": " << r << "," << c;

@@ -1,16 +1,16 @@
 // QrPicture: content conversion, option checks, BMP bytes and scaling, and that every picture
 // decodes to its content text.
-#include "common/gbk.h"
-#include "decode.h"
 #include "qrpicture/qr_picture.h"
-
-#include <QByteArray>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
 #include <cstring>
 #include <string>
+
+#include "common/gbk.h"
+#include "decode.h"
 
 namespace lp {
 namespace {
@@ -118,9 +118,9 @@ TEST(QrPictureTest, OptionsOutOfRangeDropTheSymbol) {
     bool ok;
   };
   const Case cases[] = {
-      {0, {}, {}, true},      {40, 1, 7, true},    {41, 3, -1, false}, {-1, 3, -1, false},
-      {0, 0, -1, true},       {0, 5, -1, false},   {0, -1, -1, false}, {0, 3, 8, false},
-      {0, 3, -2, false},      {65536 + 2, 3, -1, true},  // read as 16-bit: version 2
+      {0, {}, {}, true}, {40, 1, 7, true},         {41, 3, -1, false}, {-1, 3, -1, false},
+      {0, 0, -1, true},  {0, 5, -1, false},        {0, -1, -1, false}, {0, 3, 8, false},
+      {0, 3, -2, false}, {65536 + 2, 3, -1, true},  // read as 16-bit: version 2
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version));
