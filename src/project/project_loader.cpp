@@ -48,7 +48,11 @@ std::string decodeValue(std::string_view stored, std::string_view password) {
   for (size_t i = 0; i < stored.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(stored[i]);
     if (c == ' ') continue;
-    if (c == 0xA1 && i + 1 < stored.size() && static_cast<unsigned char>(stored[i + 1]) == 0xA1) {
+    if (isLeadByte(c) && i + 1 < stored.size()) {
+      // A double-byte character is taken whole: the ideographic space A1 A1 goes, any other
+      // stays as two (non-hexadecimal) bytes.
+      if (c != 0xA1 || static_cast<unsigned char>(stored[i + 1]) != 0xA1)
+        digits.append(stored.substr(i, 2));
       ++i;
       continue;
     }
