@@ -42,7 +42,10 @@ TEST(DecodeValue, Table) {
       {"non-hex bytes", "G11G", "\xE1\x0E"},
       {"lone non-hex", "Z", "\xFE"},
       // Taken as double-byte characters: B0 A1 stays (two non-digits), A1 A1 goes.
-      {"double-byte scan", "\xB0\xA1\xA1\xA1" "41", std::string("\xDE\x41", 2)},
+      {"double-byte scan",
+       "\xB0\xA1\xA1\xA1"
+       "41",
+       std::string("\xDE\x41", 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
