@@ -11,7 +11,6 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace lp {
 namespace {
 
 // Pictures larger than this many pixels are refused rather than allocated.
-constexpr int64_t kMaxPixels = int64_t{1} << 28;
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
 bool sizeAcceptable(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= kMaxPixels;
