@@ -1,10 +1,13 @@
 // Print benchmarks: data-bound 40 x 30 mm labels (a QR code and a text, both bound to a TXT data
 // source) printed to PDF through the layouts. Every case runs once per size and reports labels
-// per second and the peak resident memory of the case (VmHWM, reset before each case).
+// per second and the peak resident memory of the case (VmHWM, reset before each case). Beside
+// them: rendering alone, the layouts without output, and the same A4 run written by Qt's PDF
+// engine as the peer of our PDF job.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -15,9 +18,7 @@
 #include "common/gbk.h"
 #include "platform/print_job.h"
 #include "print/label_source.h"
-#include "print/page_resampler.h"
 #include "print/print_layouts.h"
-#include "render/bicubic.h"
 
 namespace {
 
@@ -160,26 +161,55 @@ void BM_RenderOnly(benchmark::State& state) {
   report(state, labels);
 }
 
-// One A4 page of 45 labels to device pixels: the page resampler beside render's resampler.
-QImage a4Page() {
-  LabelSource source;
-  LabelProject copy = fixture().project;
-  QImage page(2002, 2702, QImage::Format_RGB32);
-  page.fill(Qt::white);
-  QPainter painter(&page);
-  for (int i = 0; i < 45; ++i) {
-    const std::string bmp = source.fn()(copy, 1, i + 1, 1);
-    painter.drawImage((i / 9) * 400 + 1, (i % 9) * 300 + 1,
-                      QImage::fromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size())));
+// The peer output path: Qt's own PDF engine (QPdfWriter, lossless images), same pages.
+class QtPdfJob : public PagedPrintJob {
+ public:
+  QtPdfJob(const std::string& path, int dpi) : path_(path), dpi_(dpi) {}
+  ~QtPdfJob() override {
+    endPrint();
+    if (painter_.isActive()) painter_.end();
   }
-  return page;
-}
 
-template <QImage (*Resample)(const QImage&, int, int)>
-void BM_ResampleA4Page(benchmark::State& state) {
-  static const QImage page = a4Page();
-  const int dpi = static_cast<int>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(Resample(page, page.width() * dpi / 254, page.height() * dpi / 254));
+ protected:
+  int dpi() const override { return dpi_; }
+  bool openJob(const PrintPaper& paper, int orientation) override {
+    layout_ = layoutFor(paper, orientation, {});
+    return true;
+  }
+  QRectF printableMm() const override { return layout_.paintRect(QPageLayout::Millimeter); }
+  void beginPage() override {
+    if (!writer_) {
+      writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(path_));
+      writer_->setResolution(dpi_);
+      writer_->setPageLayout(layout_);
+      painter_.begin(writer_.get());
+      painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+    } else {
+      writer_->setPageLayout(layout_);
+      writer_->newPage();
+    }
+  }
+  void paint(const QImage& picture, int x, int y) override { painter_.drawImage(QPoint(x, y), picture); }
+  void endPage() override {}
+  void closeJob() override {}
+
+ private:
+  std::string path_;
+  int dpi_;
+  QPageLayout layout_;
+  std::unique_ptr<QPdfWriter> writer_;
+  QPainter painter_;
+};
+
+void BM_QtPdfA4_300dpi(benchmark::State& state) {
+  const int labels = static_cast<int>(state.range(0));
+  fixture();
+  resetPeak();
+  for (auto _ : state) {
+    QtPdfJob job(fixture().dir.filePath("qt.pdf").toStdString(), 300);
+    print(job, Layout::A4, labels);
+  }
+  report(state, labels);
 }
 
 BENCHMARK(BM_RenderOnly)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -187,8 +217,7 @@ BENCHMARK(BM_LayoutOnlyA4_300dpi)->Arg(1000)->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(BM_PdfA4_300dpi)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfThermal3_300dpi)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfA4_600dpi)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleA4Page<resamplePage>)->Name("BM_ResampleA4Page/page_resampler")->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleA4Page<resampleBicubic>)->Name("BM_ResampleA4Page/render_bicubic")->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtPdfA4_300dpi)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 class QPainter;
-class QPdfWriter;
 class QPrinter;
 
 namespace lp {
@@ -111,13 +110,17 @@ class QPrinterPrintJob : public PagedPrintJob {
   std::unique_ptr<QPainter> painter_;
 };
 
-// Writes every page of every job into one PDF file, each page at its own size; the file is
+// Writes every page of every job into one PDF file, each page at its own size, each picture
+// as a lossless (Flate) image in device pixels at `dpi`, grey pictures with one byte per pixel.
+// Pages go to the file as they are finished, so memory stays flat over long runs; the file is
 // complete once finish() has run or the object is destroyed.
+class PdfFile;
+
 class PdfPrintJob : public PagedPrintJob {
  public:
   PdfPrintJob(const std::string& path, int dpi);
   ~PdfPrintJob() override;
-  // Closes the file; false when it could not be written.
+  // Completes the file; false when it could not be written.
   bool finish();
   int pageCount() const { return pageCount_; }
 
@@ -127,15 +130,14 @@ class PdfPrintJob : public PagedPrintJob {
   QRectF printableMm() const override;
   void beginPage() override;
   void paint(const QImage& picture, int x, int y) override;
-  void endPage() override {}
+  void endPage() override;
   void closeJob() override {}
 
  private:
   std::string path_;
   int dpi_;
   QPageLayout layout_;
-  std::unique_ptr<QPdfWriter> writer_;
-  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<PdfFile> file_;
   int pageCount_ = 0;
   bool failed_ = false;
 };

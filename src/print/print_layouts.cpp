@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "print/page_resampler.h"
+#include "render/bicubic.h"
 #include "print/print_options.h"
 
 namespace lp {
@@ -46,7 +46,7 @@ void PrintLayouts::printPagePicture() {
   // back the same pixels.
   const int wd = job_.logicalToDevice(canvas_.width());
   const int hd = job_.logicalToDevice(canvas_.height());
-  const QImage device = resamplePage(canvas_, wd, hd);
+  const QImage device = resampleBicubic(canvas_, wd, hd);
   if (!device.isNull()) job_.drawPicture(device, 0, 0);
   job_.newPage();
   canvas_.fill(Qt::white);
