@@ -86,8 +86,8 @@ class QrEncoder {
   // Writes the segmented data stream with its 4-bit terminator into `out` (nullptr: only
   // measure) and returns its length in bits. The version (1..40) selects the count widths.
   int encodeData(BitBuffer* out, std::string_view data, int version) const;
-  // Fills a written stream of `length` bits up to `dataCodewords` codewords: zero bits to the
-  // byte boundary, then 0xEC and 0x11 alternately.
+  // Fills a written stream up to `dataCodewords` codewords: zero bits to the byte boundary,
+  // then 0xEC and 0x11 alternately. A stream already at the capacity is left as it is.
   static void padFill(BitBuffer& buffer, int dataCodewords);
   // Splits the data codewords of version/level into blocks (short blocks first), adds the
   // Reed-Solomon codewords and interleaves everything into `out` (totalCodewords(v) bytes).
