@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace lp::app {
@@ -74,16 +75,26 @@ void MainWindow::setPreview(const std::string& picture) {
 }
 
 void MainWindow::setPreviewImage(const QImage& image) {
-  if (image.isNull()) {
+  previewImage_ = image;
+  fitPreview();
+}
+
+void MainWindow::fitPreview() {
+  if (previewImage_.isNull()) {
     preview_->clear();
     return;
   }
   // Fit the label into the box without enlarging it beyond its own size.
-  QSize box = preview_->contentsRect().size() - QSize(16, 16);
-  QPixmap pm = QPixmap::fromImage(image);
+  const QSize box = preview_->contentsRect().size() - QSize(16, 16);
+  QPixmap pm = QPixmap::fromImage(previewImage_);
   if (pm.width() > box.width() || pm.height() > box.height())
-    pm = pm.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pm = pm.scaled(box.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
   preview_->setPixmap(pm);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitPreview();
 }
 
 void MainWindow::showOpeningWindow() {

@@ -3,6 +3,7 @@
 // widgets to a MainController.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <string>
 
@@ -41,9 +42,11 @@ class MainWindow : public QWidget, public MainView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void exitClicked();
+  void fitPreview();
 
   MainController* controller_ = nullptr;
   QLabel* preview_;
@@ -52,6 +55,7 @@ class MainWindow : public QWidget, public MainView {
   QPushButton* print_;
   QPushButton* exit_;
   QProgressBar* progress_;
+  QImage previewImage_;  // the label as rendered; the box shows it fitted
   QWidget* opening_ = nullptr;
   bool exiting_ = false;
 };
