@@ -23,8 +23,10 @@ struct RunResult {
 
 RunResult labelprint(const std::string& args, const TempDir& scratch) {
   const std::string out = scratch / "stdout", err = scratch / "stderr";
-  const std::string cmd =
-      std::string(LP_BUILD_DIR) + "/labelprint " + args + " >" + out + " 2>" + err;
+  // A private runtime folder keeps Qt's warning about a missing one off stderr.
+  const std::string cmd = "XDG_RUNTIME_DIR=" + std::string(LP_BUILD_DIR) + "/xdg-runtime " +
+                          std::string(LP_BUILD_DIR) + "/labelprint " + args + " >" + out + " 2>" +
+                          err;
   int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out).value_or(""),
           readFile(err).value_or("")};
