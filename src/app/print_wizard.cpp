@@ -67,6 +67,7 @@ PrintWizard::PrintWizard(PrintWizardController& controller, QWidget* parent)
   tabs_->addTab(paperPage(), u(PrintWizardController::tabText(4)));
   tabs_->addTab(offsetPage(), u(PrintWizardController::tabText(5)));
   tabs_->addTab(printerPage(), u(PrintWizardController::tabText(6)));
+  nameControls();
   // Pages change only through the wizard buttons, which know which pages apply.
   tabs_->tabBar()->setAttribute(Qt::WA_TransparentForMouseEvents);
   tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -268,6 +269,22 @@ void PrintWizard::refresh() {
   next_->setEnabled(controller_.nextEnabled());
   finish_->setEnabled(controller_.finishEnabled());
   exit_->setEnabled(true);
+}
+
+void PrintWizard::nameControls() {
+  // Names for tests and accessibility tools.
+  copies_->setObjectName("copies");
+  perRow_->setObjectName("labelsPerRow");
+  orientation_->setObjectName("orientation");
+  leftMargin_->setObjectName("leftMargin");
+  topMargin_->setObjectName("topMargin");
+  labelGap_->setObjectName("labelGap");
+  paper_->setObjectName("paperType");
+  leftOffset_->setObjectName("leftOffset");
+  rightOffset_->setObjectName("rightOffset");
+  topOffset_->setObjectName("topOffset");
+  bottomOffset_->setObjectName("bottomOffset");
+  printers_->setObjectName("printers");
 }
 
 void PrintWizard::showPage(int page) {

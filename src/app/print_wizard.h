@@ -43,6 +43,7 @@ class PrintWizard : public QDialog {
   QWidget* paperPage();
   QWidget* offsetPage();
   QWidget* printerPage();
+  void nameControls();
   void readControls();
   void refresh();
   void openRangeDialog();
