@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/gbk.h"
 #include "decode.h"
@@ -60,20 +61,21 @@ TEST(QrPictureTest, ScaledPictureHasWholeAndUnevenModules) {
   }
   EXPECT_EQ(test::decodeOne(big), "HELLO");
 
-  // 23 modules on 200 pixels: every module is 8 or 9 pixels wide.
+  // 23 modules on 200 pixels: every module is 8 or 9 pixels wide. Along the middle row of the
+  // top-left finder the runs are: border, dark, light, dark centre (3 modules), light, dark.
   const QImage uneven = toImage(picture.getPicture(200));
   ASSERT_EQ(uneven.size(), QSize(200, 200));
-  int runStart = 0;
-  for (int x = 1; x <= 200; ++x) {
-    if (x == 200 || uneven.pixel(x, 1) != uneven.pixel(x - 1, 1) ||
-        x * 23 / 200 != (x - 1) * 23 / 200) {
-      const int run = x - runStart;
-      if (x * 23 / 200 != (x - 1) * 23 / 200 || x == 200) {
-        EXPECT_TRUE(run == 8 || run == 9) << "module ending at " << x << " is " << run;
-      }
-      runStart = x;
+  std::vector<int> runs(1, 1);
+  for (int x = 1; x < 200 && runs.size() <= 6; ++x) {
+    if (uneven.pixel(x, 39) == uneven.pixel(x - 1, 39)) {
+      ++runs.back();
+    } else {
+      runs.push_back(1);
     }
   }
+  ASSERT_GE(runs.size(), 6u);
+  for (int i : {0, 1, 2, 4, 5}) EXPECT_TRUE(runs[i] == 8 || runs[i] == 9) << i << ": " << runs[i];
+  EXPECT_TRUE(runs[3] >= 25 && runs[3] <= 27) << runs[3];
   EXPECT_EQ(test::decodeOne(uneven), "HELLO");
 }
 
