@@ -9,7 +9,8 @@ function(lp_add_library)
 endfunction()
 
 # lp_add_gtest(NAME <exe> LIBS <deps...> [GUI]): one test executable from every .cpp of the
-# current folder, registered test by test with CTest. GUI tests run on Qt's offscreen platform.
+# current folder, registered test by test with CTest. Tests run on Qt's offscreen platform; the
+# shared main() also provides a private runtime folder.
 function(lp_add_gtest)
   cmake_parse_arguments(A "GUI" "NAME" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -18,8 +19,7 @@ function(lp_add_gtest)
   target_compile_definitions(${A_NAME} PRIVATE
     LP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     LP_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "platform/runtime_dir.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lp::ensureRuntimeDir();
   std::string runDir = executableDir(argv[0]);
   if (argc > 1) {
     std::string first = argv[1];

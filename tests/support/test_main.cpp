@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 
+#include "platform/runtime_dir.h"
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  lp::ensureRuntimeDir();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
