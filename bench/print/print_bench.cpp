@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -93,7 +92,8 @@ void print(PrintJob& job, Layout layout, int labels) {
 }
 
 void report(benchmark::State& state, int labels) {
-  state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["labels/s"] =
+      benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MB"] = static_cast<double>(peakKb()) / 1024.0;
 }
 
@@ -124,7 +124,9 @@ class DiscardingJob : public PagedPrintJob {
   }
   QRectF printableMm() const override { return layout_.paintRect(QPageLayout::Millimeter); }
   void beginPage() override {}
-  void paint(const QImage& picture, int, int) override { benchmark::DoNotOptimize(picture.constBits()); }
+  void paint(const QImage& picture, int, int) override {
+    benchmark::DoNotOptimize(picture.constBits());
+  }
   void endPage() override {}
   void closeJob() override {}
 
@@ -189,7 +191,9 @@ class QtPdfJob : public PagedPrintJob {
       writer_->newPage();
     }
   }
-  void paint(const QImage& picture, int x, int y) override { painter_.drawImage(QPoint(x, y), picture); }
+  void paint(const QImage& picture, int x, int y) override {
+    painter_.drawImage(QPoint(x, y), picture);
+  }
   void endPage() override {}
   void closeJob() override {}
 
@@ -215,7 +219,11 @@ void BM_QtPdfA4_300dpi(benchmark::State& state) {
 BENCHMARK(BM_RenderOnly)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutOnlyA4_300dpi)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfA4_300dpi)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdfThermal3_300dpi)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfThermal3_300dpi)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfA4_600dpi)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtPdfA4_300dpi)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

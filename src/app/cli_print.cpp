@@ -35,8 +35,8 @@ class ConsoleProgress : public PrintUi {
     if (!tty_ || percent == last_) return;
     last_ = percent;
     const int filled = percent * 40 / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(40 - filled, ' ').c_str(),
-                 percent);
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                 std::string(40 - filled, ' ').c_str(), percent);
     std::fflush(stderr);
   }
   void processEvents() override {}
@@ -86,7 +86,8 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   const std::vector<std::string> rest = args.positional();
   if (args.error()) return usageError(kVerb, args.errorText());
   if (!rest.empty()) return usageError(kVerb, "unexpected argument " + rest.front());
-  if (pdf.has_value() == printer.has_value()) return usageError(kVerb, "give exactly one of --pdf OUT.pdf and --printer NAME");
+  if (pdf.has_value() == printer.has_value())
+    return usageError(kVerb, "give exactly one of --pdf OUT.pdf and --printer NAME");
   if (thermal && paper) return usageError(kVerb, "--thermal and --paper exclude each other");
   if (dpi && !pdf) return usageError(kVerb, "--dpi applies to --pdf only");
 
@@ -109,10 +110,13 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
       o.rangeMode = RangeMode::AllLabels;
     } else {
       const auto dash = range->find('-', 1);
-      const auto from = dash == std::string::npos ? std::nullopt : wholeNumber(range->substr(0, dash));
-      const std::string toText = dash == std::string::npos ? std::string() : range->substr(dash + 1);
+      const auto from =
+          dash == std::string::npos ? std::nullopt : wholeNumber(range->substr(0, dash));
+      const std::string toText =
+          dash == std::string::npos ? std::string() : range->substr(dash + 1);
       const auto to = toText == "end" ? std::optional<int>(-1) : wholeNumber(toText);
-      if (!from || !to) return usageError(kVerb, "--range is current, all or FROM-TO (TO may be end)");
+      if (!from || !to)
+        return usageError(kVerb, "--range is current, all or FROM-TO (TO may be end)");
       o.rangeMode = RangeMode::SelectedRange;
       std::tie(o.rangeFrom, o.rangeTo) = PrintWizardController::normaliseRange(*from, *to);
     }
@@ -151,7 +155,8 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   int pdfDpi = 300;
   if (dpi) {
     const auto value = wholeNumber(*dpi);
-    if (!value || *value < 50 || *value > 2400) return usageError(kVerb, "--dpi needs a number from 50 to 2400");
+    if (!value || *value < 50 || *value > 2400)
+      return usageError(kVerb, "--dpi needs a number from 50 to 2400");
     pdfDpi = *value;
   }
 
@@ -176,6 +181,8 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
       std::fprintf(stderr, "labelprint: cannot write %s\n", pdf->c_str());
       return 1;
     }
+    if (job.pageCount() == 0)
+      std::fprintf(stderr, "labelprint: no label to print, %s not written\n", pdf->c_str());
     return 0;
   }
   const auto names = printers.listPrinters();
@@ -191,10 +198,12 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   return 0;
 }
 
-VerbRegistrar reg(kVerb, &printVerb,
-                  "print [--dir DIR] (--pdf OUT.pdf | --printer NAME) [--thermal | --paper A3|A4|A5|B4|B5] "
-                  "[--range current|all|FROM-TO] [--copies N] [--per-row N] [--orientation portrait|landscape] "
-                  "[--left-margin MM] [--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM] [--dpi N]");
+VerbRegistrar reg(
+    kVerb, &printVerb,
+    "print [--dir DIR] (--pdf OUT.pdf | --printer NAME) [--thermal | --paper A3|A4|A5|B4|B5] "
+    "[--range current|all|FROM-TO] [--copies N] [--per-row N] [--orientation portrait|landscape] "
+    "[--left-margin MM] [--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM] [--dpi "
+    "N]");
 
 }  // namespace
 }  // namespace lp::cli

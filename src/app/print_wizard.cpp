@@ -40,7 +40,8 @@ QLabel* explanation(const char* text, QWidget* parent) {
 }
 
 // "caption [edit] 毫米" in a form.
-QLineEdit* millimetreRow(QFormLayout* form, const char* caption, const std::string& value, QWidget* parent) {
+QLineEdit* millimetreRow(QFormLayout* form, const char* caption, const std::string& value,
+                         QWidget* parent) {
   auto* edit = new QLineEdit(u(value), parent);
   edit->setMaximumWidth(90);
   auto* row = new QHBoxLayout;
@@ -120,7 +121,8 @@ QWidget* PrintWizard::rangePage() {
       {RangeMode::AllLabels, "当前项目的全部可用标签内容（默认）",
        "如果当前项目是批量标签，则将打印该项目从数据源中能够获取的所有可用标签内容。"},
       {RangeMode::SelectedRange, "选定的打印范围（仅批量标签有效）:",
-       "只打印选定的内容范围的标签，此选项仅批量标签有效，设定的范围必须是数据源中有效的范围，无效的范围设定将会导致打印失败！"},
+       "只打印选定的内容范围的标签，此选项仅批量标签有效，设定的范围必须是数据源中有效的范围，无效"
+       "的范围设定将会导致打印失败！"},
   };
   for (const auto& row : rows) {
     auto* radio = new QRadioButton(u(row.text), page);
@@ -156,9 +158,13 @@ QWidget* PrintWizard::copiesPage() {
   line->addWidget(new QLabel(u("份当前标签项目。"), page));
   line->addStretch();
   v->addLayout(line);
-  v->addWidget(note("对于普通标签项目，将按照设定的份数重复打印相同的标签内容。对于批量标签，将按照设定的份数重复打印每一个从数据源中获取的标签内容。",
-                    page));
-  v->addWidget(note("提示：批量标签请谨慎使用份数设定，对批量标签设置打印份数将可能导致大量的纸张及油墨损耗！", page));
+  v->addWidget(
+      note("对于普通标签项目，将按照设定的份数重复打印相同的标签内容。对于批量标签，将按照设定的份"
+           "数重复打印每一个从数据源中获取的标签内容。",
+           page));
+  v->addWidget(note(
+      "提示：批量标签请谨慎使用份数设定，对批量标签设置打印份数将可能导致大量的纸张及油墨损耗！",
+      page));
   v->addStretch();
   return page;
 }
@@ -207,11 +213,13 @@ QWidget* PrintWizard::paperPage() {
   auto* v = new QVBoxLayout(page);
   auto* form = new QFormLayout;
   paper_ = new QComboBox(page);
-  paper_->addItems({u("普通A3打印纸"), u("普通A4打印纸"), u("普通A5打印纸"), u("普通B4打印纸"), u("普通B5打印纸")});
+  paper_->addItems({u("普通A3打印纸"), u("普通A4打印纸"), u("普通A5打印纸"), u("普通B4打印纸"),
+                    u("普通B5打印纸")});
   paper_->setCurrentIndex(controller_.fields.paperType);
   form->addRow(u("纸张类型："), paper_);
   v->addLayout(form);
-  v->addWidget(note("提示：非标准尺寸打印纸本软件不支持，请确认您的打印纸使用的是标准打印纸！", page));
+  v->addWidget(
+      note("提示：非标准尺寸打印纸本软件不支持，请确认您的打印纸使用的是标准打印纸！", page));
   v->addStretch();
   return page;
 }
@@ -219,7 +227,8 @@ QWidget* PrintWizard::paperPage() {
 QWidget* PrintWizard::offsetPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
-  v->addWidget(note("如果您的打印机打印的标签出现未居于标签纸正中的现象，请调整以下设置让画面保持居中：", page));
+  v->addWidget(note(
+      "如果您的打印机打印的标签出现未居于标签纸正中的现象，请调整以下设置让画面保持居中：", page));
   auto* group = new QGroupBox(u("打印偏移调整："), page);
   auto* form = new QFormLayout(group);
   leftOffset_ = millimetreRow(form, "左边打印偏移：", controller_.fields.leftOffset, group);
@@ -299,7 +308,8 @@ void PrintWizard::showPage(int page) {
 
 void PrintWizard::openRangeDialog() {
   RangeDialog dialog(controller_.rangeFrom(), controller_.rangeTo(), this);
-  if (dialog.exec() == QDialog::Accepted) controller_.acceptRange(dialog.fromText(), dialog.toText());
+  if (dialog.exec() == QDialog::Accepted)
+    controller_.acceptRange(dialog.fromText(), dialog.toText());
 }
 
 void PrintWizard::reject() {

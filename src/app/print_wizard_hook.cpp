@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <memory>
 
 #include "app/main_controller.h"
@@ -61,7 +60,8 @@ class WindowPrintUi : public PrintUi {
     window_->progressBar()->setValue(0);
     window_->progressBar()->show();
     // The project must not change, and the program must not end, under a running print.
-    for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()}) b->setEnabled(false);
+    for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()})
+      b->setEnabled(false);
   }
 
   void setProgress(int percent) override {
@@ -74,7 +74,8 @@ class WindowPrintUi : public PrintUi {
     if (!window_) return;
     if (busy_) busy_->hide();
     window_->progressBar()->hide();
-    for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()}) b->setEnabled(true);
+    for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()})
+      b->setEnabled(true);
   }
 
  private:

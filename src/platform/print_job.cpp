@@ -1,12 +1,11 @@
 #include "platform/print_job.h"
 
+#include <zlib.h>
+
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,20 +20,26 @@ const char* const kDocumentName = "未命名打印作业";
 
 QPageSize::PageSizeId pageSizeId(int code) {
   switch (code) {
-    case 8: return QPageSize::A3;
-    case 9: return QPageSize::A4;
-    case 11: return QPageSize::A5;
-    case 12: return QPageSize::JisB4;
-    case 13: return QPageSize::JisB5;
-    default: return QPageSize::Custom;
+    case 8:
+      return QPageSize::A3;
+    case 9:
+      return QPageSize::A4;
+    case 11:
+      return QPageSize::A5;
+    case 12:
+      return QPageSize::JisB4;
+    case 13:
+      return QPageSize::JisB5;
+    default:
+      return QPageSize::Custom;
   }
 }
 
 QPageSize pageSizeFor(const PrintPaper& paper) {
   if (paper.code != 0) return QPageSize(pageSizeId(paper.code));
   // ExactMatch: a made-to-measure label row must not snap to a nearby standard size.
-  return QPageSize(QSizeF(paper.width / 10.0, paper.height / 10.0), QPageSize::Millimeter, QString(),
-                   QPageSize::ExactMatch);
+  return QPageSize(QSizeF(paper.width / 10.0, paper.height / 10.0), QPageSize::Millimeter,
+                   QString(), QPageSize::ExactMatch);
 }
 
 int toTenths(double mm) { return std::max(0, static_cast<int>(mm * 10.0 + 1e-7)); }
@@ -43,7 +48,8 @@ int toTenths(double mm) { return std::max(0, static_cast<int>(mm * 10.0 + 1e-7))
 
 // ---- PagedPrintJob -------------------------------------------------------------------------
 
-QPageLayout PagedPrintJob::layoutFor(const PrintPaper& paper, int orientation, const QMarginsF& unprintable) {
+QPageLayout PagedPrintJob::layoutFor(const PrintPaper& paper, int orientation,
+                                     const QMarginsF& unprintable) {
   const auto qtOrientation = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
   const QMarginsF margins = paper.code != 0 ? unprintable : QMarginsF();
   QPageLayout layout(pageSizeFor(paper), qtOrientation, margins, QPageLayout::Millimeter);
@@ -192,7 +198,8 @@ class PdfFile {
     const double w = picture.width() * k;
     const double h = picture.height() * k;
     char op[160];
-    std::snprintf(op, sizeof op, "q %.4f 0 0 %.4f %.4f %.4f cm /Im%d Do Q\n", w, h, x * k, pageHeight_ - y * k - h, id);
+    std::snprintf(op, sizeof op, "q %.4f 0 0 %.4f %.4f %.4f cm /Im%d Do Q\n", w, h, x * k,
+                  pageHeight_ - y * k - h, id);
     content_ += op;
   }
 
@@ -205,7 +212,8 @@ class PdfFile {
     const int page = beginObject();
     char box[96];
     std::snprintf(box, sizeof box, "[0 0 %.4f %.4f]", pageWidth_, pageHeight_);
-    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Resources << /XObject << ";
+    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
+                       " /Resources << /XObject << ";
     for (int id : images_) dict += "/Im" + std::to_string(id) + " " + std::to_string(id) + " 0 R ";
     dict += ">> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n";
     write(dict);
@@ -222,7 +230,8 @@ class PdfFile {
     offsets_[2] = tell();
     std::string kids;
     for (int page : pages_) kids += std::to_string(page) + " 0 R ";
-    write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
+    write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) +
+          " >>\nendobj\n");
     const long xref = tell();
     write("xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n");
     for (size_t i = 1; i < offsets_.size(); ++i) {
@@ -230,8 +239,8 @@ class PdfFile {
       std::snprintf(entry, sizeof entry, "%010ld 00000 n \n", offsets_[i]);
       write(entry);
     }
-    write("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root 1 0 R /Info " + std::to_string(info) +
-          " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    write("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root 1 0 R /Info " +
+          std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
     const bool good = ok() && std::fflush(out_) == 0;
     failed_ = std::fclose(out_) != 0 || !good;
     out_ = nullptr;
@@ -269,9 +278,10 @@ class PdfFile {
   // The picture as an image object: DeviceGray when every pixel is grey, else DeviceRGB; rows
   // deflated one after another so no second copy of the picture is made.
   int writeImage(const QImage& source) {
-    const QImage picture = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-                               ? source
-                               : source.convertToFormat(QImage::Format_RGB32);
+    const QImage picture =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+            ? source
+            : source.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width();
     const int h = picture.height();
     bool grey = true;
@@ -316,9 +326,10 @@ class PdfFile {
     deflateEnd(&z);
 
     const int id = beginObject();
-    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-          (grey ? " /ColorSpace /DeviceGray" : " /ColorSpace /DeviceRGB") +
-          " /BitsPerComponent 8 /Filter /FlateDecode /Length " + std::to_string(compressed.size()) + " >>\nstream\n");
+    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+          std::to_string(h) + (grey ? " /ColorSpace /DeviceGray" : " /ColorSpace /DeviceRGB") +
+          " /BitsPerComponent 8 /Filter /FlateDecode /Length " + std::to_string(compressed.size()) +
+          " >>\nstream\n");
     write(compressed);
     write("\nendstream\nendobj\n");
     return id;
@@ -337,7 +348,8 @@ class PdfFile {
 
 // ---- PdfPrintJob ---------------------------------------------------------------------------
 
-PdfPrintJob::PdfPrintJob(const std::string& path, int dpi) : path_(path), dpi_(dpi > 0 ? dpi : 300) {}
+PdfPrintJob::PdfPrintJob(const std::string& path, int dpi)
+    : path_(path), dpi_(dpi > 0 ? dpi : 300) {}
 
 PdfPrintJob::~PdfPrintJob() { finish(); }
 
@@ -381,7 +393,8 @@ void PdfPrintJob::endPage() {
 
 // ---- RecordingPrintJob ---------------------------------------------------------------------
 
-RecordingPrintJob::RecordingPrintJob(int dpi, QMarginsF unprintable) : dpi_(dpi), unprintable_(unprintable) {}
+RecordingPrintJob::RecordingPrintJob(int dpi, QMarginsF unprintable)
+    : dpi_(dpi), unprintable_(unprintable) {}
 
 bool RecordingPrintJob::openJob(const PrintPaper& paper, int orientation) {
   jobs.push_back({paper, orientation, {}, false});
@@ -409,7 +422,8 @@ std::vector<const RecordingPrintJob::Page*> RecordingPrintJob::allPages() const 
 }
 
 QImage RecordingPrintJob::composePage(const Page& page, const Job& job) const {
-  const QRectF area = layoutFor(job.paper, job.orientation, unprintable_).paintRect(QPageLayout::Millimeter);
+  const QRectF area =
+      layoutFor(job.paper, job.orientation, unprintable_).paintRect(QPageLayout::Millimeter);
   const auto px = [this](double mm) { return static_cast<int>(std::lround(mm * dpi_ / 25.4)); };
   QImage image(px(area.width()), px(area.height()), QImage::Format_RGB32);
   image.fill(Qt::white);

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +66,8 @@ class PagedPrintJob : public PrintJob {
  protected:
   // The page layout of a job: zero margins for custom sizes; standard papers keep the printable
   // area of the device (`unprintable`, millimetres).
-  static QPageLayout layoutFor(const PrintPaper& paper, int orientation, const QMarginsF& unprintable);
+  static QPageLayout layoutFor(const PrintPaper& paper, int orientation,
+                               const QMarginsF& unprintable);
 
   // Device resolution in dots per inch.
   virtual int dpi() const = 0;

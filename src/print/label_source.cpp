@@ -3,7 +3,9 @@
 namespace lp {
 
 LabelSource::LabelSource(int logicalDpi, Dialogs* dialogs) : renderer_(logicalDpi, dialogs) {
-  renderer_.recordReader = [this](int n, LabelProject& project) { return data_.applyRecord(n, project); };
+  renderer_.recordReader = [this](int n, LabelProject& project) {
+    return data_.applyRecord(n, project);
+  };
 }
 
 LabelRenderFn LabelSource::fn() {

@@ -58,7 +58,8 @@ bool PrintCommand::runPrint(LabelProject& project) {
   return true;
 }
 
-bool PrintCommand::printRun(const PrintJobOptions& runOptions, LabelProject& project, bool switchPrinter) {
+bool PrintCommand::printRun(const PrintJobOptions& runOptions, LabelProject& project,
+                            bool switchPrinter) {
   if (running_) return false;
   RunGuard guard(running_);
   execute(runOptions, project, switchPrinter);
@@ -87,28 +88,30 @@ void PrintCommand::execute(const PrintJobOptions& o, LabelProject& project, bool
   };
   switch (choice.kind) {
     case LayoutKind::ThermalSingle:
-      layouts.printThermalSingle(singlePicture(), o.labelsPerRow, o.copies, o.orientation, o.leftMargin, o.topMargin,
-                                 o.labelGap, choice.sameLabel, o.leftOffset, o.rightOffset, o.topOffset,
-                                 o.bottomOffset);
+      layouts.printThermalSingle(singlePicture(), o.labelsPerRow, o.copies, o.orientation,
+                                 o.leftMargin, o.topMargin, o.labelGap, choice.sameLabel,
+                                 o.leftOffset, o.rightOffset, o.topOffset, o.bottomOffset);
       break;
     case LayoutKind::ThermalBatch:
-      layouts.printThermalBatch(o.labelsPerRow, o.copies, o.orientation, o.leftMargin, o.topMargin, o.labelGap,
-                                o.leftOffset, o.rightOffset, o.topOffset, o.bottomOffset, choice.rangeFrom,
-                                choice.rangeTo);
+      layouts.printThermalBatch(o.labelsPerRow, o.copies, o.orientation, o.leftMargin, o.topMargin,
+                                o.labelGap, o.leftOffset, o.rightOffset, o.topOffset,
+                                o.bottomOffset, choice.rangeFrom, choice.rangeTo);
       break;
     case LayoutKind::PaperSingle:
-      layouts.printPaperSingle(singlePicture(), o.paperType, paper.width, paper.height, o.copies, choice.sameLabel);
+      layouts.printPaperSingle(singlePicture(), o.paperType, paper.width, paper.height, o.copies,
+                               choice.sameLabel);
       break;
     case LayoutKind::PaperBatch:
-      layouts.printPaperBatch(o.paperType, paper.width, paper.height, o.copies, choice.rangeFrom, choice.rangeTo);
+      layouts.printPaperBatch(o.paperType, paper.width, paper.height, o.copies, choice.rangeFrom,
+                              choice.rangeTo);
       break;
   }
 
   if (switchPrinter) printers_.setDefaultPrinter(o.previousDefaultPrinter);
   ui_.processEvents();
   ui_.hideBusy();
-  dialogs_.message("打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！", "打印", MsgButtons::Ok,
-                   MsgIcon::Information);
+  dialogs_.message("打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！", "打印",
+                   MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace lp

@@ -38,7 +38,8 @@ LayoutChoice chooseLayout(const PrintJobOptions& options, bool batchProject);
 
 class PrintCommand {
  public:
-  PrintCommand(PrintUi& ui, Dialogs& dialogs, PrinterDirectory& printers, PrintJob& job, LabelRenderFn render);
+  PrintCommand(PrintUi& ui, Dialogs& dialogs, PrinterDirectory& printers, PrintJob& job,
+               LabelRenderFn render);
 
   // The options of the last run; kept for the life of the program.
   PrintJobOptions options;
@@ -49,7 +50,8 @@ class PrintCommand {
   bool runPrint(LabelProject& project);
   // Everything after a finished wizard: printer switch, busy panel, layout, restore, message.
   // With `switchPrinter` false the system default printer is left alone (output to a file).
-  bool printRun(const PrintJobOptions& runOptions, LabelProject& project, bool switchPrinter = true);
+  bool printRun(const PrintJobOptions& runOptions, LabelProject& project,
+                bool switchPrinter = true);
   bool running() const { return running_; }
 
  private:

@@ -1,27 +1,27 @@
 #include "print/print_layouts.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
-#include "render/bicubic.h"
 #include "print/print_options.h"
+#include "render/bicubic.h"
 
 namespace lp {
 
 namespace {
 
 QImage decodePicture(const std::string& bytes) {
-  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
 }
 
 }  // namespace
 
 bool isEndMarker(const std::string& picture) { return picture.size() == 1 && picture[0] == '\0'; }
 
-ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin, int topMargin,
-                                int labelGap) {
+ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin,
+                                int topMargin, int labelGap) {
   const int n = labelsPerRow;
   ThermalGeometry g;
   g.pageWidth = labelWidth * n + 2 * leftMargin + labelGap * (n - 1);
@@ -31,7 +31,8 @@ ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRo
   return g;
 }
 
-PrintLayouts::PrintLayouts(PrintJob& job, const LabelProject& project, LabelRenderFn render, ProgressFn progress)
+PrintLayouts::PrintLayouts(PrintJob& job, const LabelProject& project, LabelRenderFn render,
+                           ProgressFn progress)
     : job_(job), project_(project), render_(std::move(render)), progress_(std::move(progress)) {}
 
 void PrintLayouts::progress(int copies, double done) {
@@ -62,9 +63,10 @@ void PrintLayouts::placeLabel(const QImage& label, int x, int y, int w, int h) {
   painter.drawImage(QRect(x, y, w, h), label);
 }
 
-void PrintLayouts::printThermalSingle(const std::string& labelPicture, int labelsPerRow, int copies, int orientation,
-                                      int leftMargin, int topMargin, int labelGap, int sameLabel, int leftOffset,
-                                      int /*rightOffset*/, int topOffset, int /*bottomOffset*/) {
+void PrintLayouts::printThermalSingle(const std::string& labelPicture, int labelsPerRow, int copies,
+                                      int orientation, int leftMargin, int topMargin, int labelGap,
+                                      int sameLabel, int leftOffset, int /*rightOffset*/,
+                                      int topOffset, int /*bottomOffset*/) {
   const QImage measured = decodePicture(labelPicture);
   if (measured.isNull()) return;
   const int w = measured.width();
@@ -93,9 +95,10 @@ void PrintLayouts::printThermalSingle(const std::string& labelPicture, int label
   job_.endPrint();
 }
 
-void PrintLayouts::printThermalBatch(int labelsPerRow, int copies, int orientation, int leftMargin, int topMargin,
-                                     int labelGap, int leftOffset, int /*rightOffset*/, int topOffset,
-                                     int /*bottomOffset*/, int rangeFrom, int rangeTo) {
+void PrintLayouts::printThermalBatch(int labelsPerRow, int copies, int orientation, int leftMargin,
+                                     int topMargin, int labelGap, int leftOffset,
+                                     int /*rightOffset*/, int topOffset, int /*bottomOffset*/,
+                                     int rangeFrom, int rangeTo) {
   LabelProject copy = project_;
   const int w = copy.labelWidth;
   const int h = copy.labelLength;
@@ -144,14 +147,16 @@ PrintLayouts::Grid PrintLayouts::sheetGrid(int paperWidth, int paperHeight, int 
 PrintLayouts::Grid PrintLayouts::startSheets(int paperType, int w, int h) {
   job_.startPrint(PrintPaper::standard(paperCode(paperType)), 0);
   job_.setPageMargins(0, 0);
-  const Grid onPrinter = w > 0 && h > 0 ? Grid{job_.usableWidth() / w, job_.usableHeight() / h} : Grid{};
-  canvas_ = QImage(std::max(1, w * onPrinter.columns + 2), std::max(1, h * onPrinter.rows + 2), QImage::Format_RGB32);
+  const Grid onPrinter =
+      w > 0 && h > 0 ? Grid{job_.usableWidth() / w, job_.usableHeight() / h} : Grid{};
+  canvas_ = QImage(std::max(1, w * onPrinter.columns + 2), std::max(1, h * onPrinter.rows + 2),
+                   QImage::Format_RGB32);
   canvas_.fill(Qt::white);
   return onPrinter;
 }
 
-void PrintLayouts::printPaperSingle(const std::string& labelPicture, int paperType, int paperWidth, int paperHeight,
-                                    int copies, int sameLabel) {
+void PrintLayouts::printPaperSingle(const std::string& labelPicture, int paperType, int paperWidth,
+                                    int paperHeight, int copies, int sameLabel) {
   const QImage measured = decodePicture(labelPicture);
   if (measured.isNull()) return;
   const int w = measured.width();
@@ -178,8 +183,8 @@ void PrintLayouts::printPaperSingle(const std::string& labelPicture, int paperTy
   job_.endPrint();
 }
 
-void PrintLayouts::printPaperBatch(int paperType, int paperWidth, int paperHeight, int copies, int rangeFrom,
-                                   int rangeTo) {
+void PrintLayouts::printPaperBatch(int paperType, int paperWidth, int paperHeight, int copies,
+                                   int rangeFrom, int rangeTo) {
   LabelProject copy = project_;
   const QImage measured = decodePicture(render_(copy, 0, 0, 1));
   if (measured.isNull()) return;
@@ -202,8 +207,8 @@ void PrintLayouts::printPaperBatch(int paperType, int paperWidth, int paperHeigh
       const QImage label = decodePicture(picture);
       const Grid grid = sheetGrid(paperWidth, paperHeight, label.width(), label.height());
       if (grid.columns <= 0 || grid.rows <= 0) break;
-      placeLabel(label, (column - 1) * label.width() + 1, (row - 1) * label.height() + 1, label.width(),
-                 label.height());
+      placeLabel(label, (column - 1) * label.width() + 1, (row - 1) * label.height() + 1,
+                 label.width(), label.height());
       ++count;
       if (count >= grid.columns * grid.rows) {
         printPagePicture();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <functional>
 #include <string>
 
@@ -15,7 +14,8 @@ namespace lp {
 
 // renderLabel(project, useRecord, index, paperMode): BMP picture bytes of one label, or the
 // one-byte end marker when record `index` does not exist.
-using LabelRenderFn = std::function<std::string(LabelProject&, int useRecord, int index, int paperMode)>;
+using LabelRenderFn =
+    std::function<std::string(LabelProject&, int useRecord, int index, int paperMode)>;
 // Shows a progress value 0..100 and lets the window repaint.
 using ProgressFn = std::function<void(int percent)>;
 
@@ -28,29 +28,32 @@ struct ThermalGeometry {
   int rowWidth = 0;
   int rowHeight = 0;
 };
-ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin, int topMargin,
-                                int labelGap);
+ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin,
+                                int topMargin, int labelGap);
 
 class PrintLayouts {
  public:
   // Renders from copies of `project`; the project itself is never changed.
-  PrintLayouts(PrintJob& job, const LabelProject& project, LabelRenderFn render, ProgressFn progress = {});
+  PrintLayouts(PrintJob& job, const LabelProject& project, LabelRenderFn render,
+               ProgressFn progress = {});
 
   // `copies` labels in rows of labelsPerRow; sameLabel 1 renders every label with index 0, 0
   // numbers them 1, 2, 3, ... A labelsPerRow below 1 prints one label per row.
-  void printThermalSingle(const std::string& labelPicture, int labelsPerRow, int copies, int orientation,
-                          int leftMargin, int topMargin, int labelGap, int sameLabel, int leftOffset,
-                          int rightOffset, int topOffset, int bottomOffset);
+  void printThermalSingle(const std::string& labelPicture, int labelsPerRow, int copies,
+                          int orientation, int leftMargin, int topMargin, int labelGap,
+                          int sameLabel, int leftOffset, int rightOffset, int topOffset,
+                          int bottomOffset);
   // Records rangeFrom..rangeTo (-1: to the last) in rows, the whole range `copies` times, one
   // print job per pass.
-  void printThermalBatch(int labelsPerRow, int copies, int orientation, int leftMargin, int topMargin, int labelGap,
-                         int leftOffset, int rightOffset, int topOffset, int bottomOffset, int rangeFrom,
-                         int rangeTo);
+  void printThermalBatch(int labelsPerRow, int copies, int orientation, int leftMargin,
+                         int topMargin, int labelGap, int leftOffset, int rightOffset,
+                         int topOffset, int bottomOffset, int rangeFrom, int rangeTo);
   // `copies` labels in a grid, columns filled top to bottom, on sheets of paper type 0..4.
-  void printPaperSingle(const std::string& labelPicture, int paperType, int paperWidth, int paperHeight, int copies,
-                        int sameLabel);
+  void printPaperSingle(const std::string& labelPicture, int paperType, int paperWidth,
+                        int paperHeight, int copies, int sameLabel);
   // Records rangeFrom..rangeTo in a grid, `copies` passes in one job, each pass on fresh sheets.
-  void printPaperBatch(int paperType, int paperWidth, int paperHeight, int copies, int rangeFrom, int rangeTo);
+  void printPaperBatch(int paperType, int paperWidth, int paperHeight, int copies, int rangeFrom,
+                       int rangeTo);
 
  private:
   struct Grid {

@@ -16,14 +16,17 @@ struct PaperRow {
 };
 
 constexpr PaperRow kPapers[kPaperTypeCount] = {
-    {8, {2970, 4200}}, {9, {2100, 2970}}, {11, {1480, 2100}}, {12, {2500, 3540}}, {13, {1820, 2570}},
+    {8, {2970, 4200}},  {9, {2100, 2970}},  {11, {1480, 2100}},
+    {12, {2500, 3540}}, {13, {1820, 2570}},
 };
 
 bool validPaper(int paperType) { return paperType >= 0 && paperType < kPaperTypeCount; }
 
 }  // namespace
 
-PaperDims paperSize(int paperType) { return validPaper(paperType) ? kPapers[paperType].dims : PaperDims{}; }
+PaperDims paperSize(int paperType) {
+  return validPaper(paperType) ? kPapers[paperType].dims : PaperDims{};
+}
 
 int paperCode(int paperType) { return validPaper(paperType) ? kPapers[paperType].code : 0; }
 
@@ -46,8 +49,10 @@ int tenthsFromMillimetreText(const std::string& text) {
   if (std::from_chars(first, last, mm, std::chars_format::general).ec != std::errc{}) mm = 0.0f;
   const double tenths = static_cast<double>(mm) * 10.0;
   if (!std::isfinite(tenths)) return 0;
-  if (tenths >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (tenths <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (tenths >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (tenths <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(tenths);
 }
 

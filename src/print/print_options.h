@@ -42,7 +42,7 @@ struct PrintJobOptions {
   int topOffset = 0;
   int bottomOffset = 0;
   int rangeFrom = 1;
-  int rangeTo = -1;  // -1: up to the last record
+  int rangeTo = -1;                    // -1: up to the last record
   std::string printerName;             // UTF-8
   std::string previousDefaultPrinter;  // UTF-8
 };

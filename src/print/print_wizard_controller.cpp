@@ -55,9 +55,14 @@ void PrintWizardController::next() {
       back_ = true;
       arrive(fields.printMode == PrintMode::Thermal ? kThermalPage : kPaperPage);
       break;
-    case kThermalPage: arrive(kOffsetPage); break;
-    case kPaperPage: arrive(kLastPage); break;
-    case kLastPage: break;
+    case kThermalPage:
+      arrive(kOffsetPage);
+      break;
+    case kPaperPage:
+      arrive(kLastPage);
+      break;
+    case kLastPage:
+      break;
     default:
       back_ = true;
       arrive(page_ + 1);
@@ -68,11 +73,19 @@ void PrintWizardController::next() {
 void PrintWizardController::back() {
   if (closed_ || page_ == 0) return;
   switch (page_) {
-    case kLastPage: page_ = fields.printMode == PrintMode::Thermal ? kOffsetPage : kPaperPage; break;
-    case kOffsetPage: page_ = kThermalPage; break;
+    case kLastPage:
+      page_ = fields.printMode == PrintMode::Thermal ? kOffsetPage : kPaperPage;
+      break;
+    case kOffsetPage:
+      page_ = kThermalPage;
+      break;
     case kThermalPage:
-    case kPaperPage: page_ = 2; break;
-    default: page_ -= 1; break;
+    case kPaperPage:
+      page_ = 2;
+      break;
+    default:
+      page_ -= 1;
+      break;
   }
   finish_ = false;
   next_ = true;
@@ -94,7 +107,8 @@ void PrintWizardController::finish() {
   options_.rightOffset = tenthsFromMillimetreText(fields.rightOffset);
   options_.topOffset = tenthsFromMillimetreText(fields.topOffset);
   options_.bottomOffset = tenthsFromMillimetreText(fields.bottomOffset);
-  const bool selected = fields.printerIndex >= 0 && fields.printerIndex < static_cast<int>(fields.printers.size());
+  const bool selected =
+      fields.printerIndex >= 0 && fields.printerIndex < static_cast<int>(fields.printers.size());
   options_.printerName = selected ? fields.printers[fields.printerIndex] : std::string();
   options_.outcome = PrintOutcome::Finished;
   closed_ = true;
@@ -102,8 +116,9 @@ void PrintWizardController::finish() {
 
 bool PrintWizardController::requestExit() {
   if (closed_) return true;
-  const MsgResult answer = dialogs_.message("打印尚未完成，如果您现在退出，则打印将会取消，是否退出本向导？", "退出",
-                                            MsgButtons::OkCancel, MsgIcon::Question);
+  const MsgResult answer =
+      dialogs_.message("打印尚未完成，如果您现在退出，则打印将会取消，是否退出本向导？", "退出",
+                       MsgButtons::OkCancel, MsgIcon::Question);
   if (answer != MsgResult::Ok) return false;
   options_.outcome = PrintOutcome::Cancelled;
   closed_ = true;

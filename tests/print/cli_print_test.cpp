@@ -28,18 +28,22 @@ bool hasText(const std::vector<lp::test::Decoded>& found, const std::string& tex
 }
 
 TEST(PrintVerb, SampleRangeOnA5ToPdf) {
-  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb"))) GTEST_SKIP() << "sample project not built";
+  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb")))
+    GTEST_SKIP() << "sample project not built";
   QTemporaryDir dir;
   const QString pdf = dir.filePath("out.pdf");
   QString err;
-  ASSERT_EQ(runPrint({"--pdf", pdf, "--paper", "A5", "--range", "2-end", "--dpi", "254"}, &err), 0) << err.toStdString();
+  ASSERT_EQ(runPrint({"--pdf", pdf, "--paper", "A5", "--range", "2-end", "--dpi", "254"}, &err), 0)
+      << err.toStdString();
   EXPECT_TRUE(err.contains(QString::fromUtf8("打印输出完成")));
   QProcess::execute("pdftoppm", {"-r", "254", "-png", pdf, dir.filePath("page")});
   const QImage page(dir.filePath("page-1.png"));
   ASSERT_FALSE(page.isNull());
   // 60 x 40 mm labels: records 2 and 3 down the first column of the sheet, nothing beside them.
-  EXPECT_TRUE(hasText(lp::test::decodeAll(page, QRect(1, 1, 600, 400)), "https://example.com/p/0002"));
-  EXPECT_TRUE(hasText(lp::test::decodeAll(page, QRect(1, 401, 600, 400)), "https://example.com/p/0003"));
+  EXPECT_TRUE(
+      hasText(lp::test::decodeAll(page, QRect(1, 1, 600, 400)), "https://example.com/p/0002"));
+  EXPECT_TRUE(
+      hasText(lp::test::decodeAll(page, QRect(1, 401, 600, 400)), "https://example.com/p/0003"));
   EXPECT_TRUE(lp::test::decodeAll(page, QRect(1, 801, 600, 400)).empty());
   EXPECT_TRUE(lp::test::decodeAll(page, QRect(601, 1, 600, 400)).empty());
 }

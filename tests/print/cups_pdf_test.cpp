@@ -24,7 +24,8 @@ namespace {
 std::vector<QImage> pdfPages(const std::string& pdf, int dpi) {
   QTemporaryDir dir;
   const QString prefix = dir.path() + "/page";
-  QProcess::execute("pdftoppm", {"-r", QString::number(dpi), "-png", QString::fromStdString(pdf), prefix});
+  QProcess::execute("pdftoppm",
+                    {"-r", QString::number(dpi), "-png", QString::fromStdString(pdf), prefix});
   std::vector<QImage> pages;
   QDir folder(dir.path());
   for (const QString& name : folder.entryList({"page*.png"}, QDir::Files, QDir::Name))
@@ -49,7 +50,8 @@ std::vector<std::string> pdfPageSizes(const std::string& pdf) {
 
 // The label texts of a thermal row page (labels of w x h tenths apart by gap, the row printed
 // at the page origin) rendered at dpi.
-std::vector<std::string> rowOnPaper(const QImage& page, int places, int w, int h, int gap, int dpi) {
+std::vector<std::string> rowOnPaper(const QImage& page, int places, int w, int h, int gap,
+                                    int dpi) {
   std::vector<std::string> found;
   const double s = dpi / 254.0;
   for (int i = 0; i < places; ++i) {
@@ -118,9 +120,12 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   EXPECT_EQ(pdfPageSizes(pdfs[0]), std::vector<std::string>(3, "362 x 85"));
   const auto pages = pdfPages(pdfs[0], 300);
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(rowOnPaper(pages[0], 3, 400, 300, 20, 300), (std::vector<std::string>{"LP-0001", "LP-0002", "LP-0003"}));
-  EXPECT_EQ(rowOnPaper(pages[1], 3, 400, 300, 20, 300), (std::vector<std::string>{"LP-0004", "LP-0005", "LP-0006"}));
-  EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300), (std::vector<std::string>{"LP-0007", "<none>", "<none>"}));
+  EXPECT_EQ(rowOnPaper(pages[0], 3, 400, 300, 20, 300),
+            (std::vector<std::string>{"LP-0001", "LP-0002", "LP-0003"}));
+  EXPECT_EQ(rowOnPaper(pages[1], 3, 400, 300, 20, 300),
+            (std::vector<std::string>{"LP-0004", "LP-0005", "LP-0006"}));
+  EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300),
+            (std::vector<std::string>{"LP-0007", "<none>", "<none>"}));
 
   const pid_t pid = cups.pid();
   cups.stop();
@@ -136,14 +141,15 @@ TEST(PdfPrinting, EveryJobOfARunInOneFileEachPageAtItsSize) {
     PdfPrintJob job(path, 300);
     PrintLayouts layouts(job, project, labels.fn());
     layouts.printThermalBatch(2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 1, 3);  // 2 jobs x 2 rows
-    layouts.printPaperBatch(2, 1480, 2100, 1, 1, -1);                 // 1 A5 sheet
-    layouts.printThermalSingle(labels.render(0, 0, 0), 2, 1, 1, 20, 10, 20, 0, 0, 0, 0, 0);  // landscape
+    layouts.printPaperBatch(2, 1480, 2100, 1, 1, -1);                  // 1 A5 sheet
+    layouts.printThermalSingle(labels.render(0, 0, 0), 2, 1, 1, 20, 10, 20, 0, 0, 0, 0,
+                               0);  // landscape
     EXPECT_TRUE(job.finish());
     EXPECT_EQ(job.pageCount(), 6);
   }
   // Rows of 106 x 32 mm; A5 is 420 x 595 points; landscape turns the made-to-measure paper.
-  EXPECT_EQ(pdfPageSizes(path), (std::vector<std::string>{"300 x 91", "300 x 91", "300 x 91", "300 x 91",
-                                                          "420 x 595", "91 x 300"}));
+  EXPECT_EQ(pdfPageSizes(path), (std::vector<std::string>{"300 x 91", "300 x 91", "300 x 91",
+                                                          "300 x 91", "420 x 595", "91 x 300"}));
   const auto pages = pdfPages(path, 300);
   ASSERT_EQ(pages.size(), 6u);
   EXPECT_EQ(rowOnPaper(pages[2], 2, 500, 300, 20, 300), (std::vector<std::string>{"R1", "R2"}));

@@ -48,8 +48,10 @@ void saveEnv(const char* name, std::string& value, bool& had) {
 }
 
 void restoreEnv(const char* name, const std::string& value, bool had) {
-  if (had) setenv(name, value.c_str(), 1);
-  else unsetenv(name);
+  if (had)
+    setenv(name, value.c_str(), 1);
+  else
+    unsetenv(name);
 }
 
 }  // namespace
@@ -80,21 +82,25 @@ bool PrivateCupsServer::start(const std::vector<std::string>& queues) {
   dir_ = pattern;
   out_ = dir_ + "/out";
   const fs::path d(dir_);
-  for (const char* sub : {"spool", "cache", "state", "log", "out", "home"}) fs::create_directories(d / sub);
+  for (const char* sub : {"spool", "cache", "state", "log", "out", "home"})
+    fs::create_directories(d / sub);
   // cupsd runs filters as an unprivileged user: the folders must be reachable for it.
   fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                          fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(d / "out", fs::perms::all | fs::perms::sticky_bit);
   const std::string socket = dir_ + "/cups.sock";
-  writeText(d / "cupsd.conf", "Listen " + socket +
-                                  "\nLogLevel warn\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n"
-                                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                  "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-  // TempDir stays below RequestRoot: elsewhere the PDF filters fail and cups-pdf writes an empty page.
-  writeText(d / "cups-files.conf", "ServerRoot " + dir_ + "\nRequestRoot " + dir_ + "/spool\nCacheDir " + dir_ +
-                                       "/cache\nStateDir " + dir_ + "/state\nErrorLog " + dir_ +
-                                       "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ +
+  writeText(d / "cupsd.conf",
+            "Listen " + socket +
+                "\nLogLevel warn\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n"
+                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  // TempDir stays below RequestRoot: elsewhere the PDF filters fail and cups-pdf writes an empty
+  // page.
+  writeText(d / "cups-files.conf", "ServerRoot " + dir_ + "\nRequestRoot " + dir_ +
+                                       "/spool\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ +
+                                       "/state\nErrorLog " + dir_ + "/log/error_log\nAccessLog " +
+                                       dir_ + "/log/access_log\nPageLog " + dir_ +
                                        "/log/page_log\nSystemGroup root\n");
 
   // libcups (also inside Qt), lpadmin and lpstat talk to this scheduler; the default printer is
@@ -109,8 +115,13 @@ bool PrivateCupsServer::start(const std::vector<std::string>& queues) {
 
   std::string conf = dir_ + "/cupsd.conf";
   std::string files = dir_ + "/cups-files.conf";
-  std::vector<char*> args = {const_cast<char*>(kCupsd), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                             conf.data(), const_cast<char*>("-s"), files.data(), nullptr};
+  std::vector<char*> args = {const_cast<char*>(kCupsd),
+                             const_cast<char*>("-f"),
+                             const_cast<char*>("-c"),
+                             conf.data(),
+                             const_cast<char*>("-s"),
+                             files.data(),
+                             nullptr};
   if (posix_spawn(&pid_, kCupsd, nullptr, nullptr, args.data(), environ) != 0) {
     pid_ = -1;
     why_ = "cannot start cupsd";
@@ -177,8 +188,9 @@ std::vector<std::string> PrivateCupsServer::waitForPdfs(size_t count, int timeou
       if (e.path().extension() == ".pdf" && e.file_size() > 0) files.push_back(e);
     if (pending == 0 && files.size() >= count) {
       // Output names are not predictable: order by time of writing.
-      std::sort(files.begin(), files.end(),
-                [](const auto& a, const auto& b) { return a.last_write_time() < b.last_write_time(); });
+      std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return a.last_write_time() < b.last_write_time();
+      });
       std::vector<std::string> paths;
       for (const auto& f : files) paths.push_back(f.path().string());
       return paths;

@@ -1,11 +1,10 @@
 #include "fake_labels.h"
 
-#include <QBuffer>
-#include <QPainter>
-
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <QBuffer>
+#include <QPainter>
 #include <cstdio>
 
 #include "common/files.h"
@@ -82,6 +81,8 @@ LabelProject dataBoundProject(const std::string& folder, int records) {
   return project;
 }
 
-std::string labelAt(const QImage& page, QRect area) { return decodeOne(page, area.intersected(page.rect())); }
+std::string labelAt(const QImage& page, QRect area) {
+  return decodeOne(page, area.intersected(page.rect()));
+}
 
 }  // namespace lp::test

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <string>
 
 #include "print/print_layouts.h"
@@ -13,7 +12,8 @@ namespace lp::test {
 
 class FakeLabels {
  public:
-  FakeLabels(int width, int height, int records) : width_(width), height_(height), records_(records) {}
+  FakeLabels(int width, int height, int records)
+      : width_(width), height_(height), records_(records) {}
 
   LabelRenderFn fn() {
     return [this](LabelProject&, int useRecord, int index, int paperMode) {

@@ -26,8 +26,8 @@ QImage pagePicture(const Page& page) {
 }
 
 // Labels of a thermal row: the QR text in each of `places` places, "<none>" for white places.
-std::vector<std::string> rowLabels(const QImage& row, int places, int w, int h, int gap, int offset = 0,
-                                   double scale = 1.0) {
+std::vector<std::string> rowLabels(const QImage& row, int places, int w, int h, int gap,
+                                   int offset = 0, double scale = 1.0) {
   std::vector<std::string> found;
   for (int i = 0; i < places; ++i) {
     const int x = offset + i * (w + gap);
@@ -60,7 +60,8 @@ TEST(ThermalLayouts, CurrentPageRepeatsTheSameLabel) {
   FakeLabels labels(400, 300, 0);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(400, 300, false);
-  PrintLayouts(job, project, labels.fn()).printThermalSingle(labels.render(0, 0, 0), 5, 5, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+  PrintLayouts(job, project, labels.fn())
+      .printThermalSingle(labels.render(0, 0, 0), 5, 5, 1, 0, 0, 0, 1, 0, 0, 0, 0);
   ASSERT_EQ(job.jobs.size(), 1u);
   EXPECT_EQ(job.jobs[0].orientation, 1);
   ASSERT_EQ(job.jobs[0].pages.size(), 1u);
@@ -93,12 +94,14 @@ TEST(ThermalLayouts, RowsArePrintedAtTheDeviceResolution) {
   FakeLabels labels(400, 300, 0);
   RecordingPrintJob job(300);
   const LabelProject project = fakeProject(400, 300, false);
-  PrintLayouts(job, project, labels.fn()).printThermalSingle(labels.render(0, 0, 0), 3, 3, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+  PrintLayouts(job, project, labels.fn())
+      .printThermalSingle(labels.render(0, 0, 0), 3, 3, 0, 20, 0, 20, 0, 0, 0, 0, 0);
   ASSERT_EQ(job.jobs.size(), 1u);
   ASSERT_EQ(job.jobs[0].pages.size(), 1u);
   const QImage row = pagePicture(job.jobs[0].pages[0]);
   EXPECT_EQ(row.size(), QSize(1240 * 300 / 254, 300 * 300 / 254));
-  EXPECT_EQ(rowLabels(row, 3, 400, 300, 20, 0, 300.0 / 254), (std::vector<std::string>{"N1", "N2", "N3"}));
+  EXPECT_EQ(rowLabels(row, 3, 400, 300, 20, 0, 300.0 / 254),
+            (std::vector<std::string>{"N1", "N2", "N3"}));
 }
 
 TEST(ThermalLayouts, BatchRangeIsPrintedOncePerCopyInJobsOfItsOwn) {
@@ -106,16 +109,19 @@ TEST(ThermalLayouts, BatchRangeIsPrintedOncePerCopyInJobsOfItsOwn) {
   RecordingPrintJob job;
   const LabelProject project = fakeProject(400, 300, true);
   std::vector<int> progress;
-  PrintLayouts(job, project, labels.fn(), [&](int p) { progress.push_back(p); })
-      .printThermalBatch(2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 3, 5);
+  PrintLayouts(job, project, labels.fn(), [&](int p) {
+    progress.push_back(p);
+  }).printThermalBatch(2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 3, 5);
 
   ASSERT_EQ(job.jobs.size(), 2u);
   for (const auto& j : job.jobs) {
     EXPECT_EQ(j.paper, PrintPaper::custom(2 * 400 + 40 + 20, 320));
     EXPECT_TRUE(j.closed);
     ASSERT_EQ(j.pages.size(), 2u);
-    EXPECT_EQ(rowLabels(pagePicture(j.pages[0]), 2, 400, 300, 20), (std::vector<std::string>{"R3", "R4"}));
-    EXPECT_EQ(rowLabels(pagePicture(j.pages[1]), 2, 400, 300, 20), (std::vector<std::string>{"R5", "<none>"}));
+    EXPECT_EQ(rowLabels(pagePicture(j.pages[0]), 2, 400, 300, 20),
+              (std::vector<std::string>{"R3", "R4"}));
+    EXPECT_EQ(rowLabels(pagePicture(j.pages[1]), 2, 400, 300, 20),
+              (std::vector<std::string>{"R5", "<none>"}));
   }
   EXPECT_EQ(progress, (std::vector<int>{50, 100}));
 }
@@ -126,19 +132,22 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
   {
     // An empty data source: each pass opens and closes an empty job.
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn()).printThermalBatch(3, 2, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1);
+    PrintLayouts(job, project, labels.fn())
+        .printThermalBatch(3, 2, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1);
     ASSERT_EQ(job.jobs.size(), 2u);
     EXPECT_TRUE(job.allPages().empty());
   }
   {
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn()).printThermalSingle(labels.render(0, 0, 0), 3, 0, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+    PrintLayouts(job, project, labels.fn())
+        .printThermalSingle(labels.render(0, 0, 0), 3, 0, 0, 20, 0, 20, 0, 0, 0, 0, 0);
     EXPECT_TRUE(job.allPages().empty());
   }
   {
     // A labels-per-row value below 1 prints one label per row instead of looping for ever.
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn()).printThermalSingle(labels.render(0, 0, 0), 0, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+    PrintLayouts(job, project, labels.fn())
+        .printThermalSingle(labels.render(0, 0, 0), 0, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0);
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_EQ(job.jobs[0].paper, PrintPaper::custom(440, 300));
     ASSERT_EQ(job.jobs[0].pages.size(), 2u);
@@ -147,7 +156,8 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
   {
     FakeLabels records(400, 300, 3);
     RecordingPrintJob job;
-    PrintLayouts(job, project, records.fn()).printThermalBatch(-2, 1, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1);
+    PrintLayouts(job, project, records.fn())
+        .printThermalBatch(-2, 1, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1);
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_EQ(job.jobs[0].pages.size(), 3u);
   }
@@ -157,7 +167,8 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
 std::vector<std::string> sheetLabels(const QImage& sheet, int columns, int rows, int w, int h) {
   std::vector<std::string> found;
   for (int c = 0; c < columns; ++c)
-    for (int r = 0; r < rows; ++r) found.push_back(labelAt(sheet, QRect(c * w + 1, r * h + 1, w, h)));
+    for (int r = 0; r < rows; ++r)
+      found.push_back(labelAt(sheet, QRect(c * w + 1, r * h + 1, w, h)));
   return found;
 }
 
@@ -172,7 +183,8 @@ TEST(PaperLayouts, SingleFillsColumnsTopToBottomOnA4) {
   FakeLabels labels(500, 300, 0);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(500, 300, false);
-  PrintLayouts(job, project, labels.fn()).printPaperSingle(labels.render(0, 0, 1), 1, 2100, 2970, 40, 0);
+  PrintLayouts(job, project, labels.fn())
+      .printPaperSingle(labels.render(0, 0, 1), 1, 2100, 2970, 40, 0);
   ASSERT_EQ(job.jobs.size(), 1u);
   EXPECT_EQ(job.jobs[0].paper, PrintPaper::standard(9));
   EXPECT_EQ(job.jobs[0].orientation, 0);
@@ -182,7 +194,8 @@ TEST(PaperLayouts, SingleFillsColumnsTopToBottomOnA4) {
   // 4 x 9: label 10 starts column 2 at the top.
   EXPECT_EQ(labelAt(first, QRect(501, 1, 500, 300)), "N10");
   EXPECT_EQ(sheetLabels(first, 4, 9, 500, 300), numbered("N", 1, 36, 36));
-  EXPECT_EQ(sheetLabels(pagePicture(job.jobs[0].pages[1]), 4, 9, 500, 300), numbered("N", 37, 40, 36));
+  EXPECT_EQ(sheetLabels(pagePicture(job.jobs[0].pages[1]), 4, 9, 500, 300),
+            numbered("N", 37, 40, 36));
 }
 
 TEST(PaperLayouts, BatchFillingPagesExactlyLeavesNoEmptySheet) {
@@ -230,10 +243,12 @@ TEST(PaperLayouts, GridComesFromWhatFitsOnThePrintedPage) {
 
   FakeLabels single(500, 300, 0);
   RecordingPrintJob sheets(254, QMarginsF(6.35, 6.35, 6.35, 6.35));
-  PrintLayouts(sheets, project, single.fn()).printPaperSingle(single.render(0, 0, 1), 1, 2100, 2970, 28, 0);
+  PrintLayouts(sheets, project, single.fn())
+      .printPaperSingle(single.render(0, 0, 1), 1, 2100, 2970, 28, 0);
   ASSERT_EQ(sheets.jobs[0].pages.size(), 2u);
-  EXPECT_EQ(sheetLabels(sheets.composePage(sheets.jobs[0].pages[1], sheets.jobs[0]), 3, 9, 500, 300),
-            numbered("N", 28, 28, 27));
+  EXPECT_EQ(
+      sheetLabels(sheets.composePage(sheets.jobs[0].pages[1], sheets.jobs[0]), 3, 9, 500, 300),
+      numbered("N", 28, 28, 27));
 }
 
 TEST(PaperLayouts, NothingFitsOrNothingToPrint) {
@@ -245,7 +260,8 @@ TEST(PaperLayouts, NothingFitsOrNothingToPrint) {
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_TRUE(job.jobs[0].pages.empty());
     RecordingPrintJob sheets;
-    PrintLayouts(sheets, project, wide.fn()).printPaperSingle(wide.render(0, 0, 1), 1, 2100, 2970, 3, 0);
+    PrintLayouts(sheets, project, wide.fn())
+        .printPaperSingle(wide.render(0, 0, 1), 1, 2100, 2970, 3, 0);
     EXPECT_TRUE(sheets.allPages().empty());
   }
   {

@@ -44,7 +44,8 @@ struct State {
   bool operator==(const State&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const State& s) {
-  return os << "page " << s.page << " back " << s.back << " next " << s.next << " finish " << s.finish;
+  return os << "page " << s.page << " back " << s.back << " next " << s.next << " finish "
+            << s.finish;
 }
 State stateOf(const PrintWizardController& c) {
   return {c.page(), c.backEnabled(), c.nextEnabled(), c.finishEnabled()};
@@ -84,14 +85,28 @@ TEST(PrintWizard, NextAndBackFollowThePrintMode) {
   };
   const std::vector<Case> cases = {
       {PrintMode::Thermal,
-       {{1, true, true, false}, {2, true, true, false}, {3, true, true, false}, {5, true, true, false},
-        {6, true, false, true}, {6, true, false, true}},
-       {{5, true, true, false}, {3, true, true, false}, {2, true, true, false}, {1, true, true, false},
-        {0, false, true, false}, {0, false, true, false}}},
-      {PrintMode::PlainPaper,
-       {{1, true, true, false}, {2, true, true, false}, {4, true, true, false}, {6, true, false, true},
+       {{1, true, true, false},
+        {2, true, true, false},
+        {3, true, true, false},
+        {5, true, true, false},
+        {6, true, false, true},
         {6, true, false, true}},
-       {{4, true, true, false}, {2, true, true, false}, {1, true, true, false}, {0, false, true, false}}},
+       {{5, true, true, false},
+        {3, true, true, false},
+        {2, true, true, false},
+        {1, true, true, false},
+        {0, false, true, false},
+        {0, false, true, false}}},
+      {PrintMode::PlainPaper,
+       {{1, true, true, false},
+        {2, true, true, false},
+        {4, true, true, false},
+        {6, true, false, true},
+        {6, true, false, true}},
+       {{4, true, true, false},
+        {2, true, true, false},
+        {1, true, true, false},
+        {0, false, true, false}}},
   };
   for (const Case& k : cases) {
     Wizard w(false);
@@ -173,7 +188,8 @@ TEST(PrintWizard, ExitAsksAndCancelKeepsEverything) {
   EXPECT_EQ(w.options.outcome, PrintOutcome::Cancelled);
   EXPECT_EQ(w.options.copies, 1);
   ASSERT_EQ(w.dialogs.asked.size(), 2u);
-  EXPECT_EQ(w.dialogs.asked[0].text, "打印尚未完成，如果您现在退出，则打印将会取消，是否退出本向导？");
+  EXPECT_EQ(w.dialogs.asked[0].text,
+            "打印尚未完成，如果您现在退出，则打印将会取消，是否退出本向导？");
   EXPECT_EQ(w.dialogs.asked[0].caption, "退出");
   EXPECT_EQ(w.dialogs.asked[0].buttons, MsgButtons::OkCancel);
   EXPECT_EQ(w.dialogs.asked[0].icon, MsgIcon::Question);
@@ -258,8 +274,10 @@ class FakeUi : public PrintUi {
 };
 
 struct Command {
-  Command() : labels(400, 300, 5), project(test::fakeProject(400, 300, true)),
-              command(ui, dialogs, printers, job, labels.fn()) {}
+  Command()
+      : labels(400, 300, 5),
+        project(test::fakeProject(400, 300, true)),
+        command(ui, dialogs, printers, job, labels.fn()) {}
   test::FakeLabels labels;
   LabelProject project;
   FakeUi ui;
@@ -311,7 +329,8 @@ TEST(PrintCommand, RunSwitchesPrinterShowsProgressAndRefusesASecondRun) {
   ASSERT_EQ(c.job.jobs.size(), 3u);
   EXPECT_EQ(c.job.jobs[2].pages.size(), 5u);
   ASSERT_EQ(c.dialogs.asked.size(), 1u);
-  EXPECT_EQ(c.dialogs.asked[0].text, "打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！");
+  EXPECT_EQ(c.dialogs.asked[0].text,
+            "打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！");
   EXPECT_EQ(c.dialogs.asked[0].caption, "打印");
   EXPECT_FALSE(c.command.running());
 }
