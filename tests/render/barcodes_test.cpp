@@ -2,6 +2,7 @@
 // sizes, and every symbol read back with zxing-cpp.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,14 @@ TEST(Code128, EveryRunLayoutDecodesToItsData) {
   for (int c = 32; c <= 126; ++c) printable.push_back(static_cast<char>(c));
   data.push_back(printable);
   for (int c = 33; c <= 126; ++c) data.push_back(std::string(1, static_cast<char>(c)) + "12");
+  // Digit-heavy random mixtures (fixed seed).
+  std::mt19937 random(12345);
+  const std::string alphabet = "01234567890123456789012345678901234567890123456789AZaz -/.~";
+  for (int i = 0; i < 300; ++i) {
+    std::string s(1 + random() % 24, ' ');
+    for (char& ch : s) ch = alphabet[random() % alphabet.size()];
+    data.push_back(s);
+  }
   for (const std::string& s : data) {
     const QImage img = enc.drawCode128(s);
     ASSERT_FALSE(img.isNull()) << s;
