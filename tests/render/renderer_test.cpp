@@ -322,5 +322,30 @@ TEST(RenderLabel, TextPicturesAndSymbols) {
   EXPECT_GT(p.components[3].height, 96);
 }
 
+TEST(RenderLabel, EmptyContentsOfEveryKind) {
+  LabelRenderer r(96);
+  ScriptedDialogs dialogs;
+  r.dialogs = &dialogs;
+  LabelProject p = project(300, 200);
+  ProjectFile noFile;
+  for (int kind = 1; kind <= 9; ++kind) {
+    LabelComponent c = component(kind, 10 * kind, 10, 60, 40);
+    prepareComponent(c, noFile, "/nonexistent");
+    p.components.push_back(c);
+  }
+  for (int type : {0, 1, 2}) {
+    LabelComponent c = component(8, 100, 100, 60, 40);
+    c.barcodeType = type;
+    p.components.push_back(c);
+  }
+  LabelComponent tiny = component(1, 0, 0, 0, 0);  // a zero box still shows its first line
+  tiny.content = "x";
+  p.components.push_back(tiny);
+  const QImage img = render(r, p, 0, 1, 1);
+  EXPECT_EQ(img.size(), QSize(300, 200));
+  EXPECT_EQ(dialogs.asked.size(), 2u);  // the two empty EAN-13 contents
+  EXPECT_EQ(p.components[5].numberText, ">>>> N/A <<<<");  // limit 0
+}
+
 }  // namespace
 }  // namespace lp
