@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +42,8 @@ std::string dataFile() {
     const std::string p = (std::filesystem::temp_directory_path() / "lp_render_bench.txt").string();
     std::string text = utf8ToGbk("编号,网址\r\n");
     for (int i = 1; i <= kRecords; ++i)
-      text += "LP" + std::to_string(100000 + i) + ",https://example.com/p/" + std::to_string(i) + "\r\n";
+      text += "LP" + std::to_string(100000 + i) + ",https://example.com/p/" + std::to_string(i) +
+              "\r\n";
     writeFile(p, text);
     return p;
   }();
@@ -89,8 +89,8 @@ void renderPreview(benchmark::State& state) {
   LabelRenderer renderer(96);
   LabelProject project = benchLabel();
   for (auto _ : state) benchmark::DoNotOptimize(renderer.renderLabel(project, 0, 0, 1));
-  state.counters["labels/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["labels/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void renderRecords(benchmark::State& state) {
@@ -107,8 +107,8 @@ void renderRecords(benchmark::State& state) {
     benchmark::DoNotOptimize(bmp);
     ++record;
   }
-  state.counters["labels/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["labels/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 QImage zintCode128(const std::string& data) {
@@ -173,8 +173,8 @@ void peerRecords(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
     ++record;
   }
-  state.counters["labels/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["labels/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void code128Ours(benchmark::State& state) {
@@ -185,8 +185,8 @@ void code128Ours(benchmark::State& state) {
 
 void code128Zint(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(zintCode128("LP100001").scaled(210, 100, Qt::IgnoreAspectRatio,
-                                                            Qt::SmoothTransformation));
+    benchmark::DoNotOptimize(
+        zintCode128("LP100001").scaled(210, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 const QImage& photo() {
@@ -230,8 +230,11 @@ void startupToPreview(benchmark::State& state) {
       prepareComponent(c, f, controller.runDir());
     };
     auto renderer = std::make_shared<LabelRenderer>(logicalDpi(), &dialogs);
-    controller.previewRenderer = [renderer](LabelProject& p) { return renderer->renderLabel(p, 0, 0, 1); };
-    if (!controller.startUp() || controller.preview().empty()) state.SkipWithError("start-up failed");
+    controller.previewRenderer = [renderer](LabelProject& p) {
+      return renderer->renderLabel(p, 0, 0, 1);
+    };
+    if (!controller.startUp() || controller.preview().empty())
+      state.SkipWithError("start-up failed");
     state.PauseTiming();
     controller.cleanUp();
     state.ResumeTiming();

@@ -73,7 +73,8 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   return rc;
 }
 
-VerbRegistrar reg(kVerb, &renderVerb, "render [--dir DIR] [--record N | --label N] [--frame] -o OUT");
+VerbRegistrar reg(kVerb, &renderVerb,
+                  "render [--dir DIR] [--record N | --label N] [--frame] -o OUT");
 
 }  // namespace
 }  // namespace lp::cli

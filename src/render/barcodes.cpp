@@ -93,9 +93,14 @@ std::string eanModules(std::string_view text) {
   for (size_t pos = 1; pos < 13; ++pos) {
     const int v = pos < text.size() ? digitValue(text[pos]) : 0;
     switch (parity[pos - 1]) {
-      case 'A': m += kCodeL[static_cast<size_t>(v)]; break;
-      case 'B': m += kCodeG[static_cast<size_t>(v)]; break;
-      default: m += kCodeR[static_cast<size_t>(v)];
+      case 'A':
+        m += kCodeL[static_cast<size_t>(v)];
+        break;
+      case 'B':
+        m += kCodeG[static_cast<size_t>(v)];
+        break;
+      default:
+        m += kCodeR[static_cast<size_t>(v)];
     }
     if (pos == 6) m += "01010";
   }
@@ -120,7 +125,8 @@ std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDi
   bool valid = content.size() == 13;
   for (char c : content) valid = valid && c >= '0' && c <= '9';
   if (!valid) {
-    if (dialogs) dialogs->message("请先输入有效的13位国际条码！", "提示", MsgButtons::Ok, MsgIcon::Error);
+    if (dialogs)
+      dialogs->message("请先输入有效的13位国际条码！", "提示", MsgButtons::Ok, MsgIcon::Error);
     return surface.toBmp();
   }
   const std::string m = eanModules(content);

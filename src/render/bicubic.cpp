@@ -173,8 +173,8 @@ QImage resampleBicubic(const QImage& source, int width, int height) {
       uint8_t* g = grey.scanLine(y);
       for (int x = 0; x < sw; ++x) g[x] = static_cast<uint8_t>(px[x] & 0xFF);
     }
-    resamplePlane<1>(grey.constBits(), static_cast<size_t>(grey.bytesPerLine()), sw, sh,
-                     out.bits(), static_cast<size_t>(out.bytesPerLine()), width, height);
+    resamplePlane<1>(grey.constBits(), static_cast<size_t>(grey.bytesPerLine()), sw, sh, out.bits(),
+                     static_cast<size_t>(out.bytesPerLine()), width, height);
     for (int y = 0; y < height; ++y) {
       const uint8_t* g = out.constScanLine(y);
       auto* px = reinterpret_cast<QRgb*>(dst.scanLine(y));

@@ -26,7 +26,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-const std::string& Code128Encoder::pattern(int value) { return patterns().at(static_cast<size_t>(value)); }
+const std::string& Code128Encoder::pattern(int value) {
+  return patterns().at(static_cast<size_t>(value));
+}
 
 bool Code128Encoder::hasWideCharacters(std::string_view data) const {
   for (char c : data) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <string>
 #include <string_view>
 #include <vector>

@@ -92,10 +92,14 @@ std::string dateText(int dateFormat, const std::tm& t) {
   std::snprintf(date, sizeof date, "%d年%02d月%02d日", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
   switch (dateFormat) {
-    case 1: return utf8ToGbk(date);
-    case 2: return time;
-    case 3: return utf8ToGbk(std::string(date) + " " + time);
-    default: return {};
+    case 1:
+      return utf8ToGbk(date);
+    case 2:
+      return time;
+    case 3:
+      return utf8ToGbk(std::string(date) + " " + time);
+    default:
+      return {};
   }
 }
 
@@ -131,8 +135,10 @@ void prepareComponent(LabelComponent& c, const ProjectFile& file, const std::str
       c.codePicture = c.qrPicture;
       c.height = c.width;
       return;
-    case ComponentKind::Picture: break;
-    default: return;
+    case ComponentKind::Picture:
+      break;
+    default:
+      return;
   }
   std::optional<std::string> loaded;
   if (c.pictureSource.compare(0, 3, "$&$") == 0) {

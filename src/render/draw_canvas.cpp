@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
-
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -31,26 +30,40 @@ QString qTextOf(std::string_view gbk) {
 
 Qt::PenStyle qPenStyleOf(int style) {
   switch (style) {
-    case kPenDash: return Qt::DashLine;
-    case kPenDot: return Qt::DotLine;
-    case kPenDashDot: return Qt::DashDotLine;
-    case kPenDashDotDot: return Qt::DashDotDotLine;
-    case kPenNull: return Qt::NoPen;
-    default: return Qt::SolidLine;
+    case kPenDash:
+      return Qt::DashLine;
+    case kPenDot:
+      return Qt::DotLine;
+    case kPenDashDot:
+      return Qt::DashDotLine;
+    case kPenDashDotDot:
+      return Qt::DashDotDotLine;
+    case kPenNull:
+      return Qt::NoPen;
+    default:
+      return Qt::SolidLine;
   }
 }
 
 QBrush qBrushOf(int style, uint32_t colour) {
   const QColor c = qColorOf(colour);
   switch (style) {
-    case kBrushHorizontal: return QBrush(c, Qt::HorPattern);
-    case kBrushVertical: return QBrush(c, Qt::VerPattern);
-    case kBrushForwardDiagonal: return QBrush(c, Qt::FDiagPattern);
-    case kBrushBackwardDiagonal: return QBrush(c, Qt::BDiagPattern);
-    case kBrushCross: return QBrush(c, Qt::CrossPattern);
-    case kBrushDiagonalCross: return QBrush(c, Qt::DiagCrossPattern);
-    case kBrushSolid: return QBrush(c, Qt::SolidPattern);
-    default: return QBrush(Qt::NoBrush);
+    case kBrushHorizontal:
+      return QBrush(c, Qt::HorPattern);
+    case kBrushVertical:
+      return QBrush(c, Qt::VerPattern);
+    case kBrushForwardDiagonal:
+      return QBrush(c, Qt::FDiagPattern);
+    case kBrushBackwardDiagonal:
+      return QBrush(c, Qt::BDiagPattern);
+    case kBrushCross:
+      return QBrush(c, Qt::CrossPattern);
+    case kBrushDiagonalCross:
+      return QBrush(c, Qt::DiagCrossPattern);
+    case kBrushSolid:
+      return QBrush(c, Qt::SolidPattern);
+    default:
+      return QBrush(Qt::NoBrush);
   }
 }
 
@@ -342,7 +355,8 @@ void DrawCanvas::roundRect(int x1, int y1, int x2, int y2, int cornerWidth, int 
   QPainter p(&image_);
   const int w = effectivePenWidth();
   QRectF r(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-  if (penStyle_ == kPenInsideFrame) r.adjust(w / 2.0 - 0.5, w / 2.0 - 0.5, 0.5 - w / 2.0, 0.5 - w / 2.0);
+  if (penStyle_ == kPenInsideFrame)
+    r.adjust(w / 2.0 - 0.5, w / 2.0 - 0.5, 0.5 - w / 2.0, 0.5 - w / 2.0);
   QPen pen(qColorOf(penColour_), penWidth_ > 1 ? penWidth_ : 0,
            penWidth_ > 1 && penStyle_ != kPenNull ? Qt::SolidLine : qPenStyleOf(penStyle_));
   p.setPen(pen);
@@ -360,8 +374,9 @@ void DrawCanvas::ellipse(int x1, int y1, int x2, int y2) {
 
 void DrawCanvas::polygon(const std::vector<Point>& points, std::optional<int> count) {
   if (!isCreated()) return;
-  const size_t n = std::min(points.size(), static_cast<size_t>(std::max(count.value_or(
-                                                 static_cast<int>(points.size())), 0)));
+  const size_t n =
+      std::min(points.size(),
+               static_cast<size_t>(std::max(count.value_or(static_cast<int>(points.size())), 0)));
   if (n < 2) return;
   QPolygon poly;
   for (size_t i = 0; i < n; ++i) poly << QPoint(points[i].x, points[i].y);
@@ -393,7 +408,8 @@ void DrawCanvas::line(int x1, int y1, int x2, int y2) {
   // Stop one pixel short along the major axis: the end point is not painted.
   const int dx = x2 - x1, dy = y2 - y1;
   const int steps = std::max(std::abs(dx), std::abs(dy));
-  p.drawLine(QPointF(x1, y1), QPointF(x1 + dx * (steps - 1.0) / steps, y1 + dy * (steps - 1.0) / steps));
+  p.drawLine(QPointF(x1, y1),
+             QPointF(x1 + dx * (steps - 1.0) / steps, y1 + dy * (steps - 1.0) / steps));
 }
 
 const QImage* DrawCanvas::loadImageBytes(std::string_view bytes, int rotateFlip) {

@@ -8,7 +8,6 @@
 
 #include <QFont>
 #include <QImage>
-
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -6,7 +6,6 @@
 #include <tiffio.h>
 
 #include <QPainter>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -121,8 +120,8 @@ QImage readBmp(std::string_view bytes) {
   const bool plain32 = bpp == 32 && rMask == 0xFF0000 && gMask == 0x00FF00 && bMask == 0x0000FF;
   for (int64_t row = 0; row < height; ++row) {
     const unsigned char* src = d + dataOffset + stride * static_cast<size_t>(row);
-    auto* dst = reinterpret_cast<QRgb*>(
-        img.scanLine(static_cast<int>(topDown ? row : height - 1 - row)));
+    auto* dst =
+        reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(topDown ? row : height - 1 - row)));
     if (plain32) {  // the canvas's own layout: blue, green, red, reserved
       std::memcpy(dst, src, static_cast<size_t>(width) * 4);
       for (int64_t x = 0; x < width; ++x) dst[x] |= 0xFF000000u;
@@ -256,7 +255,8 @@ QImage readGif(std::string_view bytes) {
   if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0 &&
       sizeAcceptable(gif->SWidth, gif->SHeight)) {
     const SavedImage& frame = gif->SavedImages[0];
-    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
     GraphicsControlBlock gcb;
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, 0, &gcb);
@@ -295,7 +295,7 @@ tsize_t tiffRead(thandle_t h, tdata_t buf, tsize_t size) {
 tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t tiffSeek(thandle_t h, toff_t off, int whence) {
   auto* r = static_cast<MemoryReader*>(h);
-  int64_t base = whence == SEEK_CUR ? static_cast<int64_t>(r->at)
+  int64_t base = whence == SEEK_CUR   ? static_cast<int64_t>(r->at)
                  : whence == SEEK_END ? static_cast<int64_t>(r->bytes.size())
                                       : 0;
   int64_t to = base + static_cast<int64_t>(off);

@@ -20,12 +20,18 @@ const std::string kMeasureWide = "\xB2\xE2";  // "测"
 // 6 inside-frame) as canvas pen styles. Pen type 0 still draws, in white.
 int canvasPenStyle(int penType) {
   switch (penType) {
-    case 2: return kPenDash;
-    case 3: return kPenDot;
-    case 4: return kPenDashDot;
-    case 5: return kPenDashDotDot;
-    case 6: return kPenInsideFrame;
-    default: return kPenSolid;
+    case 2:
+      return kPenDash;
+    case 3:
+      return kPenDot;
+    case 4:
+      return kPenDashDot;
+    case 5:
+      return kPenDashDotDot;
+    case 6:
+      return kPenInsideFrame;
+    default:
+      return kPenSolid;
   }
 }
 
@@ -33,14 +39,22 @@ int canvasPenStyle(int penType) {
 // 5 forward diagonal, 6 horizontal, 7 vertical) as canvas brush styles.
 int canvasBrushStyle(int brushType) {
   switch (brushType) {
-    case 1: return kBrushSolid;
-    case 2: return kBrushBackwardDiagonal;
-    case 3: return kBrushCross;
-    case 4: return kBrushDiagonalCross;
-    case 5: return kBrushForwardDiagonal;
-    case 6: return kBrushHorizontal;
-    case 7: return kBrushVertical;
-    default: return kBrushHollow;
+    case 1:
+      return kBrushSolid;
+    case 2:
+      return kBrushBackwardDiagonal;
+    case 3:
+      return kBrushCross;
+    case 4:
+      return kBrushDiagonalCross;
+    case 5:
+      return kBrushForwardDiagonal;
+    case 6:
+      return kBrushHorizontal;
+    case 7:
+      return kBrushVertical;
+    default:
+      return kBrushHollow;
   }
 }
 
@@ -123,15 +137,31 @@ std::string LabelRenderer::renderLabel(LabelProject& project, int useRecord, int
 
 void LabelRenderer::drawComponent(LabelComponent& c, const LabelProject& project) {
   switch (c.kindCode()) {
-    case ComponentKind::Text: drawText(c, c.content); break;
-    case ComponentKind::Picture: drawPicture(c.picture, c); break;
-    case ComponentKind::Date: drawText(c, dateText(c.dateFormat)); break;
+    case ComponentKind::Text:
+      drawText(c, c.content);
+      break;
+    case ComponentKind::Picture:
+      drawPicture(c.picture, c);
+      break;
+    case ComponentKind::Date:
+      drawText(c, dateText(c.dateFormat));
+      break;
     case ComponentKind::QrCode:
-    case ComponentKind::EncryptedQrCode: drawPicture(c.qrPicture, c); break;
-    case ComponentKind::AutoNumber: drawText(c, c.numberText); break;
-    case ComponentKind::Shape: drawShape(c); break;
-    case ComponentKind::Barcode: drawBarcode(c); break;
-    case ComponentKind::Symbol: drawSymbol(c, project); break;
+    case ComponentKind::EncryptedQrCode:
+      drawPicture(c.qrPicture, c);
+      break;
+    case ComponentKind::AutoNumber:
+      drawText(c, c.numberText);
+      break;
+    case ComponentKind::Shape:
+      drawShape(c);
+      break;
+    case ComponentKind::Barcode:
+      drawBarcode(c);
+      break;
+    case ComponentKind::Symbol:
+      drawSymbol(c, project);
+      break;
   }
 }
 
@@ -160,11 +190,20 @@ void LabelRenderer::drawShape(const LabelComponent& c) {
   surface_.penWidth(c.penWidth);
   surface_.brushStyle(canvasBrushStyle(c.brushType));
   switch (c.brushColour) {
-    case 0: shapeFill_ = 0xC0C0C0; break;
-    case 1: shapeFill_ = 0x606060; break;
-    case 2: shapeFill_ = 0x000000; break;
-    case 3: shapeFill_ = 0xFFFFFF; break;
-    default: break;  // keeps the previous shape's fill colour
+    case 0:
+      shapeFill_ = 0xC0C0C0;
+      break;
+    case 1:
+      shapeFill_ = 0x606060;
+      break;
+    case 2:
+      shapeFill_ = 0x000000;
+      break;
+    case 3:
+      shapeFill_ = 0xFFFFFF;
+      break;
+    default:
+      break;  // keeps the previous shape's fill colour
   }
   surface_.brushColour(shapeFill_);
   switch (c.shapeType) {
@@ -174,26 +213,34 @@ void LabelRenderer::drawShape(const LabelComponent& c) {
       else
         surface_.line(c.left, c.top, c.left + c.width, c.top);
       break;
-    case 1: surface_.rectangle(c.left, c.top, c.left + c.width, c.top + c.height); break;
+    case 1:
+      surface_.rectangle(c.left, c.top, c.left + c.width, c.top + c.height);
+      break;
     case 2:
       surface_.roundRect(c.left, c.top, c.left + c.width, c.top + c.height, c.cornerSize,
                          c.cornerSize);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void LabelRenderer::drawBarcode(LabelComponent& c) {
   switch (c.barcodeType) {
-    case 0: c.codePicture = drawEan13(ean_, c.content, c.barcodeFlag, dialogs); break;
-    case 1: c.codePicture = code39Picture(c.content, c.height, dpi_); break;
+    case 0:
+      c.codePicture = drawEan13(ean_, c.content, c.barcodeFlag, dialogs);
+      break;
+    case 1:
+      c.codePicture = code39Picture(c.content, c.height, dpi_);
+      break;
     case 2: {
       const QImage bars = Code128Encoder().drawCode128(c.content);
       // Data code set B cannot carry gets no barcode: a blank area rather than another text.
       c.codePicture = bars.isNull() ? whitePicture(c.width, c.height) : encodeBmp(bars);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   c.qrPicture = fitPicture(c.codePicture, c.width, c.height);
   drawPicture(c.qrPicture, c);

@@ -54,9 +54,9 @@ class LabelRenderer {
   void drawSymbol(LabelComponent& c, const LabelProject& project);
 
   int dpi_;
-  DrawCanvas surface_;    // the label
-  DrawCanvas measuring_;  // text extents in a component's font
-  DrawCanvas ean_;        // 240 x 110 EAN-13 surface
+  DrawCanvas surface_;             // the label
+  DrawCanvas measuring_;           // text extents in a component's font
+  DrawCanvas ean_;                 // 240 x 110 EAN-13 surface
   uint32_t shapeFill_ = 0xFFFFFF;  // fill colour of the previous shape of this label
 };
 

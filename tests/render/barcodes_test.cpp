@@ -1,5 +1,7 @@
 // EAN-13, Code 39 and Code 128: check digits and their messages, module strings, the pictures'
 // sizes, and every symbol read back with zxing-cpp.
+#include "render/barcodes.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 
 #include "decode.h"
 #include "platform/scripted_dialogs.h"
-#include "render/barcodes.h"
 #include "render/code128_encoder.h"
 #include "render/image_codecs.h"
 
@@ -62,7 +63,7 @@ TEST(Ean13, PictureDecodesWithAndWithoutDigits) {
       ASSERT_EQ(img.size(), QSize(240, 110));
       EXPECT_EQ(test::decodeOne(img), content);
       // Guard bars reach y = 91, data bars stop at 81; the first module is at x = 2..3.
-      EXPECT_EQ(img.pixel(28, 91), qRgb(0, 0, 0));   // start guard module 14
+      EXPECT_EQ(img.pixel(28, 91), qRgb(0, 0, 0));  // start guard module 14
       EXPECT_EQ(img.pixel(28, 92), qRgb(255, 255, 255));
       EXPECT_EQ(img.pixel(28, 9), qRgb(255, 255, 255));
       int darkBelowBars = 0;
@@ -149,7 +150,8 @@ TEST(Code128, SegmentsAndSymbolsOfTheDocumentedExamples) {
   const int S = Code128Encoder::kStop;
   EXPECT_EQ(enc.symbols("AB"), values({104, 33, 34, 102, S}));
   EXPECT_EQ(enc.symbols("12"), values({105, 12, 14, S}));
-  EXPECT_EQ(enc.symbols("12345"), values({105, 12, 34, 100, 21, (105 + 12 + 68 + 300 + 84) % 103, S}));
+  EXPECT_EQ(enc.symbols("12345"),
+            values({105, 12, 34, 100, 21, (105 + 12 + 68 + 300 + 84) % 103, S}));
   EXPECT_EQ(enc.symbols("A12345"),
             values({104, 33, 17, 99, 23, 45, (104 + 33 + 34 + 297 + 92 + 225) % 103, S}));
   EXPECT_EQ(enc.symbols("5"), values({104, 21, 22, S}));

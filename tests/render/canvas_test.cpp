@@ -32,18 +32,19 @@ TEST(DrawCanvas, ToBmpOfAFreshCanvasIsTheDocumentedByteImage) {
   };
   EXPECT_EQ(bmp.substr(0, 2), "BM");
   EXPECT_EQ(u32(2), 54u + 80000u);  // file size
-  EXPECT_EQ(u32(6), 0u);             // reserved words
-  EXPECT_EQ(u32(10), 54u);           // bits offset
-  EXPECT_EQ(u32(14), 40u);           // info header size
+  EXPECT_EQ(u32(6), 0u);            // reserved words
+  EXPECT_EQ(u32(10), 54u);          // bits offset
+  EXPECT_EQ(u32(14), 40u);          // info header size
   EXPECT_EQ(u32(18), 200u);
-  EXPECT_EQ(u32(22), 100u);          // positive: bottom-up
+  EXPECT_EQ(u32(22), 100u);            // positive: bottom-up
   EXPECT_EQ(u32(26), 1u | 32u << 16);  // planes 1, 32 bits per pixel
-  EXPECT_EQ(u32(30), 0u);            // uncompressed
+  EXPECT_EQ(u32(30), 0u);              // uncompressed
   EXPECT_EQ(u32(34), 80000u);
   for (size_t i = 54; i < bmp.size(); i += 4) {
     const size_t pixel = (i - 54) / 4;
     const bool marker = pixel == 99u * 200u;
-    ASSERT_EQ(bmp.substr(i, 4), marker ? std::string("\0\0\xFF\0", 4) : std::string("\xFF\xFF\xFF\0", 4))
+    ASSERT_EQ(bmp.substr(i, 4),
+              marker ? std::string("\0\0\xFF\0", 4) : std::string("\xFF\xFF\xFF\0", 4))
         << "pixel " << pixel;
   }
 }

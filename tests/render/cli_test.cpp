@@ -4,7 +4,6 @@
 
 #include <QProcess>
 #include <QStringList>
-
 #include <filesystem>
 #include <string>
 
@@ -71,7 +70,8 @@ TEST_F(Verbs, RenderPreviewRecordsAndTheEndMarker) {
 
   EXPECT_EQ(run({"render", "--dir", dir(), "--record", "99", "-o", out("none.bmp")}), 3);
   EXPECT_FALSE(fs::exists(runDir / "none.bmp"));
-  EXPECT_EQ(run({"render", "--dir", dir(), "--label", "1", "--record", "1", "-o", out("x.bmp")}), 2);
+  EXPECT_EQ(run({"render", "--dir", dir(), "--label", "1", "--record", "1", "-o", out("x.bmp")}),
+            2);
   EXPECT_EQ(run({"render", "--dir", dir(), "-o", out("x.gif")}), 2);
 }
 

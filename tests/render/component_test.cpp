@@ -170,8 +170,12 @@ TEST_F(PrepareComponent, PicturesFromEntriesFilesOrThePlaceholder) {
   struct Case {
     std::string source;
     bool placeholder;
-  } cases[] = {{"$&$pic1", false}, {"$&$pic2", true}, {"$&$pic3", true},
-               {picFile, false},   {(runDir / "missing.png").string(), true}, {"", true}};
+  } cases[] = {{"$&$pic1", false},
+               {"$&$pic2", true},
+               {"$&$pic3", true},
+               {picFile, false},
+               {(runDir / "missing.png").string(), true},
+               {"", true}};
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.source);
     LabelComponent c;

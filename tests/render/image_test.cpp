@@ -32,11 +32,21 @@ std::string makeBmp(int bpp, bool topDown) {
     for (int x = 0; x < w; ++x) {
       const int c = colourIndex(x, y);
       switch (bpp) {
-        case 1: row[x / 8] |= static_cast<char>((c ? 1 : 0) << (7 - x % 8)); break;
-        case 4: row[x / 2] |= static_cast<char>(c << (x % 2 ? 0 : 4)); break;
-        case 8: row[x] = static_cast<char>(c); break;
-        case 24: std::memcpy(&row[3 * x], &bgr[c], 3); break;
-        case 32: std::memcpy(&row[4 * x], &bgr[c], 4); break;
+        case 1:
+          row[x / 8] |= static_cast<char>((c ? 1 : 0) << (7 - x % 8));
+          break;
+        case 4:
+          row[x / 2] |= static_cast<char>(c << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[x] = static_cast<char>(c);
+          break;
+        case 24:
+          std::memcpy(&row[3 * x], &bgr[c], 3);
+          break;
+        case 32:
+          std::memcpy(&row[4 * x], &bgr[c], 4);
+          break;
       }
     }
     px += row;
@@ -115,10 +125,10 @@ TEST(GdipImage, FailedLoadsLeaveTheObjectEmpty) {
   ASSERT_TRUE(png);
   const std::string bmp = makeBmp(24, false);
   const std::string cases[] = {
-      "",                                 // empty
-      "not a picture",                    // unknown format
-      png->substr(0, png->size() / 2),    // truncated PNG
-      bmp.substr(0, bmp.size() - 4),      // BMP rows cut short
+      "",                                           // empty
+      "not a picture",                              // unknown format
+      png->substr(0, png->size() / 2),              // truncated PNG
+      bmp.substr(0, bmp.size() - 4),                // BMP rows cut short
       std::string("BM") + std::string(60, '\xFF'),  // absurd header
       std::string("\xFF\xD8\xFF\xE0garbage", 11),   // JPEG signature, no JPEG
       std::string("GIF89a\x01", 7),
@@ -147,8 +157,8 @@ TEST(GdipImage, RotateFlipCodes) {
     int code;
     int w, h;
     int markX, markY;  // where the marker ends up
-  } cases[] = {{0, 30, 10, 0, 0},  {1, 10, 30, 9, 0},  {2, 30, 10, 29, 9}, {3, 10, 30, 0, 29},
-               {4, 30, 10, 29, 0}, {5, 10, 30, 0, 0},  {6, 30, 10, 0, 9},  {7, 10, 30, 9, 29}};
+  } cases[] = {{0, 30, 10, 0, 0},  {1, 10, 30, 9, 0}, {2, 30, 10, 29, 9}, {3, 10, 30, 0, 29},
+               {4, 30, 10, 29, 0}, {5, 10, 30, 0, 0}, {6, 30, 10, 0, 9},  {7, 10, 30, 9, 29}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     GdipImage img;

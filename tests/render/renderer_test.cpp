@@ -141,7 +141,8 @@ TEST(RenderLabel, EverySymbolDecodesInItsBox) {
   const struct {
     int left, top, width;
     const char* text;
-  } qrs[] = {{20, 20, 120, "QR-1"}, {160, 20, 220, "https://example.org/标签?id=42"},
+  } qrs[] = {{20, 20, 120, "QR-1"},
+             {160, 20, 220, "https://example.org/标签?id=42"},
              {400, 20, 400, longText.c_str()}};
   std::vector<std::string> qrTexts;
   for (const auto& q : qrs) {
@@ -200,11 +201,11 @@ TEST(RenderLabel, UnencodableContentsLeaveTheirAreaBlank) {
     QRect box;
     std::string content;
   } bars[] = {
-      {0, QRect(10, 10, 240, 110), "400638133393"},   // 12 digits: message and blank
-      {1, QRect(300, 10, 300, 100), "lower case"},    // outside the Code 39 table
-      {2, QRect(10, 200, 300, 100), "\xB2\xE2"},      // bytes code set B cannot carry
+      {0, QRect(10, 10, 240, 110), "400638133393"},  // 12 digits: message and blank
+      {1, QRect(300, 10, 300, 100), "lower case"},   // outside the Code 39 table
+      {2, QRect(10, 200, 300, 100), "\xB2\xE2"},     // bytes code set B cannot carry
       {2, QRect(350, 200, 300, 100), "tab\there"},
-      {9, QRect(700, 200, 90, 90), "12345"},          // unknown barcode type
+      {9, QRect(700, 200, 90, 90), "12345"},  // unknown barcode type
   };
   // Black underneath: a blank barcode covers it with white, an unknown type draws nothing.
   for (const Bar& b : bars) {
@@ -343,7 +344,7 @@ TEST(RenderLabel, EmptyContentsOfEveryKind) {
   p.components.push_back(tiny);
   const QImage img = render(r, p, 0, 1, 1);
   EXPECT_EQ(img.size(), QSize(300, 200));
-  EXPECT_EQ(dialogs.asked.size(), 2u);  // the two empty EAN-13 contents
+  EXPECT_EQ(dialogs.asked.size(), 2u);                     // the two empty EAN-13 contents
   EXPECT_EQ(p.components[5].numberText, ">>>> N/A <<<<");  // limit 0
 }
 
