@@ -391,12 +391,11 @@ std::string encodeBmp(const QImage& image) {
   const size_t rowBytes = size_t{w} * 4;
   out.resize(54 + size_t{imageSize});
   char* dst = out.data() + 54;
+  std::vector<uint32_t> line(w);
   for (int y = static_cast<int>(h) - 1; y >= 0; --y, dst += rowBytes) {
     auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t px = row[x] & 0x00FFFFFFu;  // blue, green, red, reserved 0
-      std::memcpy(dst + 4 * x, &px, 4);
-    }
+    for (uint32_t x = 0; x < w; ++x) line[x] = row[x] & 0x00FFFFFFu;  // B, G, R, reserved 0
+    std::memcpy(dst, line.data(), rowBytes);
   }
   return out;
 }
