@@ -51,6 +51,8 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
   auto controller = app::makeMainController(runDir, dialogs, fonts, nullptr, nullptr);
+  // The one rendering asked for is below; no preview (its messages would come twice).
+  controller->previewRenderer = nullptr;
   if (!controller->startUp()) return 1;
 
   TxtDataSource source;
