@@ -2,9 +2,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -357,9 +359,7 @@ void DrawCanvas::roundRect(int x1, int y1, int x2, int y2, int cornerWidth, int 
   QRectF r(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
   if (penStyle_ == kPenInsideFrame)
     r.adjust(w / 2.0 - 0.5, w / 2.0 - 0.5, 0.5 - w / 2.0, 0.5 - w / 2.0);
-  QPen pen(qColorOf(penColour_), penWidth_ > 1 ? penWidth_ : 0,
-           penWidth_ > 1 && penStyle_ != kPenNull ? Qt::SolidLine : qPenStyleOf(penStyle_));
-  p.setPen(pen);
+  p.setPen(qPen());
   p.setBrush(qBrushOf(brushStyle_, brushColour_));
   p.drawRoundedRect(r, cornerWidth / 2.0, cornerHeight / 2.0, Qt::AbsoluteSize);
 }
@@ -367,7 +367,7 @@ void DrawCanvas::roundRect(int x1, int y1, int x2, int y2, int cornerWidth, int 
 void DrawCanvas::ellipse(int x1, int y1, int x2, int y2) {
   if (!isCreated()) return;
   QPainter p(&image_);
-  p.setPen(QPen(qColorOf(penColour_), penWidth_ > 1 ? penWidth_ : 0, qPenStyleOf(penStyle_)));
+  p.setPen(qPen());
   p.setBrush(qBrushOf(brushStyle_, brushColour_));
   p.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized());
 }
@@ -381,12 +381,13 @@ void DrawCanvas::polygon(const std::vector<Point>& points, std::optional<int> co
   QPolygon poly;
   for (size_t i = 0; i < n; ++i) poly << QPoint(points[i].x, points[i].y);
   QPainter p(&image_);
-  p.setPen(QPen(qColorOf(penColour_), penWidth_ > 1 ? penWidth_ : 0, qPenStyleOf(penStyle_)));
+  p.setPen(qPen());
   p.setBrush(qBrushOf(brushStyle_, brushColour_));
   p.drawPolygon(poly);
 }
 
 void DrawCanvas::line(int x1, int y1, int x2, int y2) {
+  penPosition_ = {x2, y2};
   if (!isCreated() || penStyle_ == kPenNull || (x1 == x2 && y1 == y2)) return;
   const int w = effectivePenWidth();
   if (penIsSimple() && (x1 == x2 || y1 == y2)) {
@@ -401,8 +402,7 @@ void DrawCanvas::line(int x1, int y1, int x2, int y2) {
     return;
   }
   QPainter p(&image_);
-  QPen pen(qColorOf(penColour_), penWidth_ > 1 ? penWidth_ : 0,
-           penWidth_ > 1 ? Qt::SolidLine : qPenStyleOf(penStyle_));
+  QPen pen = qPen();
   pen.setCapStyle(Qt::FlatCap);
   p.setPen(pen);
   // Stop one pixel short along the major axis: the end point is not painted.
@@ -410,6 +410,93 @@ void DrawCanvas::line(int x1, int y1, int x2, int y2) {
   const int steps = std::max(std::abs(dx), std::abs(dy));
   p.drawLine(QPointF(x1, y1),
              QPointF(x1 + dx * (steps - 1.0) / steps, y1 + dy * (steps - 1.0) / steps));
+}
+
+QPen DrawCanvas::qPen() const {
+  return QPen(qColorOf(penColour_), penWidth_ > 1 ? penWidth_ : 0,
+              penWidth_ > 1 && penStyle_ != kPenNull ? Qt::SolidLine : qPenStyleOf(penStyle_));
+}
+
+void DrawCanvas::figure(Figure kind, int x1, int y1, int x2, int y2, Point start, Point end) {
+  if (!isCreated()) return;
+  const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1)).normalized();
+  // Angles of the radial points, counter-clockwise from three o'clock, in 1/16 degree.
+  auto angle = [&](Point p) {
+    const double a = std::atan2(box.center().y() - p.y, p.x - box.center().x()) * 180 / M_PI;
+    return static_cast<int>(std::lround(a * 16));
+  };
+  const int a0 = angle(start);
+  int span = angle(end) - a0;
+  if (span <= 0) span += 360 * 16;
+  QPainter p(&image_);
+  p.setPen(qPen());
+  p.setBrush(qBrushOf(brushStyle_, brushColour_));
+  switch (kind) {
+    case Figure::Arc:
+      p.drawArc(box, a0, span);
+      break;
+    case Figure::Chord:
+      p.drawChord(box, a0, span);
+      break;
+    case Figure::Pie:
+      p.drawPie(box, a0, span);
+      break;
+  }
+}
+
+void DrawCanvas::arc(int x1, int y1, int x2, int y2, Point start, Point end) {
+  figure(Figure::Arc, x1, y1, x2, y2, start, end);
+}
+void DrawCanvas::chord(int x1, int y1, int x2, int y2, Point start, Point end) {
+  figure(Figure::Chord, x1, y1, x2, y2, start, end);
+}
+void DrawCanvas::pie(int x1, int y1, int x2, int y2, Point start, Point end) {
+  figure(Figure::Pie, x1, y1, x2, y2, start, end);
+}
+
+bool DrawCanvas::polyBezierTo(const std::vector<Point>& points, std::optional<int> count) {
+  const int available = static_cast<int>(points.size()) / 3 * 3;
+  const int n = std::min(std::max(count.value_or(available), 0) / 3 * 3, available);
+  if (!isCreated() || n == 0) return false;
+  QPainterPath path(QPointF(penPosition_.x, penPosition_.y));
+  for (int i = 0; i < n; i += 3)
+    path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                 points[i + 2].y);
+  QPainter p(&image_);
+  p.setPen(qPen());
+  p.drawPath(path);
+  penPosition_ = points[static_cast<size_t>(n - 1)];
+  return true;
+}
+
+void DrawCanvas::invertRect(int x1, int y1, int x2, int y2) {
+  if (!isCreated()) return;
+  x1 = std::max(std::min(x1, x2), 0);
+  y1 = std::max(std::min(y1, y2), 0);
+  x2 = std::min(std::max(x1, x2), image_.width());
+  y2 = std::min(std::max(y1, y2), image_.height());
+  for (int y = y1; y < y2; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int x = x1; x < x2; ++x) row[x] ^= 0x00FFFFFFu;
+  }
+}
+
+void DrawCanvas::gradientStrip(int x, int y, int length, int thickness, int direction,
+                               uint32_t from, uint32_t to) {
+  if (!isCreated() || length < 1) return;
+  for (int i = 1; i <= length; ++i) {
+    uint32_t colour = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int f = static_cast<int>((from >> shift) & 0xFF),
+                t = static_cast<int>((to >> shift) & 0xFF);
+      const int c = std::clamp(f + mulDiv(t, i, length) - mulDiv(f, i, length), 0, 255);
+      colour |= static_cast<uint32_t>(c) << shift;
+    }
+    if (direction == 1)
+      fillBand(x, y + i - 1, x + thickness, y + i, colour);
+    else
+      fillBand(x + i - 1, y, x + i, y + thickness, colour);
+  }
 }
 
 const QImage* DrawCanvas::loadImageBytes(std::string_view bytes, int rotateFlip) {

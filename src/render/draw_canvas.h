@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,7 +111,23 @@ class DrawCanvas {
   void roundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
   void ellipse(int x1, int y1, int x2, int y2);
   void polygon(const std::vector<Point>& points, std::optional<int> count = {});
+  // From (x1, y1) to (x2, y2), the end point left out; the pen position ends at (x2, y2).
   void line(int x1, int y1, int x2, int y2);
+  // Elliptic figures in the bounding box, from the start radial point counter-clockwise to the
+  // end radial point.
+  void arc(int x1, int y1, int x2, int y2, Point start, Point end);
+  void chord(int x1, int y1, int x2, int y2, Point start, Point end);
+  void pie(int x1, int y1, int x2, int y2, Point start, Point end);
+  // Cubic Bezier segments from the pen position, three points each (count rounded down to a
+  // multiple of 3); false when there is no whole segment.
+  bool polyBezierTo(const std::vector<Point>& points, std::optional<int> count = {});
+  // Inverts every pixel of [x1, x2) x [y1, y2).
+  void invertRect(int x1, int y1, int x2, int y2);
+  // `length` one-pixel strips, `thickness` long, from colour `from` to colour `to`: strip i
+  // (1-based) has channel from + MulDiv(to, i, length) - MulDiv(from, i, length); direction 2
+  // stacks vertical strips from x to the right, direction 1 horizontal strips from y down.
+  void gradientStrip(int x, int y, int length, int thickness, int direction, uint32_t from,
+                     uint32_t to);
 
   // Loads the picture slot (disposing the previous picture); null for empty or undecodable
   // input. rotateFlip as GdipImage::rotateFlip.
@@ -130,6 +147,9 @@ class DrawCanvas {
  private:
   void fillBand(int x1, int y1, int x2, int y2, uint32_t colour);
   bool penIsSimple() const;
+  QPen qPen() const;
+  enum class Figure { Arc, Chord, Pie };
+  void figure(Figure kind, int x1, int y1, int x2, int y2, Point start, Point end);
   int effectivePenWidth() const { return penWidth_ < 1 ? 1 : penWidth_; }
 
   int dpi_;
@@ -148,6 +168,7 @@ class DrawCanvas {
   FontSpec fontSpec_;
   int textX_ = 0;
   int textY_ = 0;
+  Point penPosition_;
 };
 
 // MulDiv: a * b / c rounded to the nearest integer (halves away from zero); 0 when c is 0.

@@ -183,5 +183,23 @@ TEST(DrawCanvas, PicturesLoadDrawAndAreDisposed) {
   EXPECT_EQ(c.imageWidthOfBytes(encodeBmp(red)), 2);
 }
 
+TEST(DrawCanvas, GradientStripAndInvert) {
+  DrawCanvas c(96);
+  ASSERT_TRUE(c.create(20, 20, kWhite));
+  // Red 0 -> 200 over 4 strips: 50, 100, 150, 200; blue 200 -> 0: 150, 100, 50, 0.
+  c.gradientStrip(2, 3, 4, 5, 2, 0xC80000, 0x0000C8);
+  for (int i = 1; i <= 4; ++i) {
+    const uint32_t expected = static_cast<uint32_t>(50 * i) | static_cast<uint32_t>(200 - 50 * i)
+                                                                  << 16;
+    EXPECT_EQ(c.getPixel(2 + i - 1, 3), expected) << i;
+    EXPECT_EQ(c.getPixel(2 + i - 1, 7), expected) << i;
+  }
+  EXPECT_EQ(c.getPixel(2, 8), kWhite);
+  EXPECT_EQ(c.getPixel(6, 3), kWhite);
+  c.invertRect(0, 0, 2, 1);
+  EXPECT_EQ(c.getPixel(1, 0), kBlack);
+  EXPECT_EQ(c.getPixel(2, 0), kWhite);
+}
+
 }  // namespace
 }  // namespace lp
