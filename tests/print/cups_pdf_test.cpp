@@ -127,6 +127,29 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300),
             (std::vector<std::string>{"LP-0007", "<none>", "<none>"}));
 
+  // The same records on A5 sheets: 3 x 7 labels fit, the seven fill the first column.
+  ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
+    PrintWizardController w(o, p, printers, dialogs);
+    const auto it = std::find(w.fields.printers.begin(), w.fields.printers.end(), labelQueue);
+    w.fields.printerIndex = static_cast<int>(it - w.fields.printers.begin());
+    w.fields.printMode = PrintMode::PlainPaper;
+    w.fields.paperType = 2;
+    w.finish();
+  };
+  ASSERT_TRUE(command.runPrint(project));
+  EXPECT_EQ(printers.getDefaultPrinter(), office);
+  const auto both = cups.waitForPdfs(2);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(pdfPageSizes(both[1]), std::vector<std::string>{"421 x 595"});  // A5, 148 x 210 mm
+  const auto sheets = pdfPages(both[1], 254);
+  ASSERT_EQ(sheets.size(), 1u);
+  for (int r = 0; r < 7; ++r) {
+    char code[16];
+    std::snprintf(code, sizeof code, "LP-%04d", r + 1);
+    EXPECT_EQ(test::labelAt(sheets[0], QRect(1, r * 300 + 1, 400, 300)), code);
+  }
+  EXPECT_EQ(test::labelAt(sheets[0], QRect(401, 1, 400, 300)), "<none>");
+
   const pid_t pid = cups.pid();
   cups.stop();
   EXPECT_NE(kill(pid, 0), 0);  // gone, not a zombie of ours
