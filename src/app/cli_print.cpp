@@ -9,6 +9,7 @@
 
 #include "app/cli.h"
 #include "app/main_controller.h"
+#include "common/files.h"
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/print_job.h"
@@ -174,6 +175,15 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   CupsPrinterDirectory printers;
   LabelSource labels(logicalDpi(), &dialogs);
   if (pdf) {
+    // Refuse an output file that cannot be written before anything is printed.
+    const bool existed = fileExists(*pdf);
+    std::FILE* probe = std::fopen(pdf->c_str(), "ab");
+    if (!probe) {
+      std::fprintf(stderr, "labelprint: cannot write %s\n", pdf->c_str());
+      return 1;
+    }
+    std::fclose(probe);
+    if (!existed) std::remove(pdf->c_str());
     PdfPrintJob job(*pdf, pdfDpi);
     PrintCommand command(ui, dialogs, printers, job, labels.fn());
     command.printRun(o, project, false);

@@ -58,6 +58,11 @@ TEST(PrintVerb, UsageErrors) {
                                  QStringList{"--pdf", "a.pdf", "--orientation", "up"}}) {
     EXPECT_EQ(runPrint(bad), 2) << bad.join(' ').toStdString();
   }
+  if (QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb"))) {
+    QString err;
+    EXPECT_EQ(runPrint({"--pdf", "/nonexistent-folder/out.pdf"}, &err), 1);
+    EXPECT_FALSE(err.contains(QString::fromUtf8("打印输出完成")));
+  }
 }
 
 }  // namespace
