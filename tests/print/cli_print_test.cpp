@@ -13,9 +13,29 @@ namespace {
 
 const QString kLabelprint = QStringLiteral(LP_BUILD_DIR "/labelprint");
 
+// A run directory of its own with the sample project and the symbol library of the build tree:
+// start-up recreates the run directory's temp folder, which other tests' runs must not share.
+class RunDir {
+ public:
+  RunDir() {
+    const QString build = QStringLiteral(LP_BUILD_DIR);
+    for (const char* sub : {"VLB", "ICOFont"}) {
+      QDir(dir_.path()).mkpath(sub);
+      const QDir from(build + "/" + sub);
+      for (const QString& name : from.entryList(QDir::Files))
+        QFile::copy(from.filePath(name), dir_.path() + "/" + sub + "/" + name);
+    }
+  }
+  QString path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
 int runPrint(const QStringList& options, QString* err = nullptr) {
+  static const RunDir runDir;
   QProcess p;
-  p.start(kLabelprint, QStringList{"print", "--dir", LP_BUILD_DIR} + options);
+  p.start(kLabelprint, QStringList{"print", "--dir", runDir.path()} + options);
   p.waitForFinished(120000);
   if (err) *err = QString::fromUtf8(p.readAllStandardError());
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
