@@ -2,18 +2,28 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include "print/print_options.h"
 #include "render/bicubic.h"
+#include "render/image_codecs.h"
 
 namespace lp {
 
 namespace {
 
-QImage decodePicture(const std::string& bytes) {
-  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
-                          static_cast<int>(bytes.size()));
+QImage decodePicture(const std::string& bytes) { return decodeImage(bytes); }
+
+// Typed-in row counts and margins may be absurd; sizes are computed wide and kept in range (a
+// canvas that large cannot be made, and nothing is drawn on it).
+int clampToInt(long long v) {
+  return static_cast<int>(
+      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Left edge of the i-th label (from 1) of a thermal row.
+int rowX(int leftOffset, int i, int w, int gap) {
+  return clampToInt(leftOffset + (i - 1LL) * w + (i - 1LL) * gap);
 }
 
 }  // namespace
@@ -22,11 +32,12 @@ bool isEndMarker(const std::string& picture) { return picture.size() == 1 && pic
 
 ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin,
                                 int topMargin, int labelGap) {
-  const int n = labelsPerRow;
+  const long long n = labelsPerRow;
+  const long long row = static_cast<long long>(labelWidth) * n + labelGap * (n - 1);
   ThermalGeometry g;
-  g.pageWidth = labelWidth * n + 2 * leftMargin + labelGap * (n - 1);
-  g.pageHeight = labelHeight + 2 * topMargin;
-  g.rowWidth = labelWidth * n + labelGap * (n - 1);
+  g.pageWidth = clampToInt(row + 2LL * leftMargin);
+  g.pageHeight = clampToInt(labelHeight + 2LL * topMargin);
+  g.rowWidth = clampToInt(row);
   g.rowHeight = labelHeight;
   return g;
 }
@@ -87,7 +98,7 @@ void PrintLayouts::printThermalSingle(const std::string& labelPicture, int label
     for (int i = 1; i <= k; ++i) {
       ++counter;
       const std::string picture = render_(copy, 0, sameLabel ? 0 : counter, 0);
-      placeLabel(picture, leftOffset + (i - 1) * w + (i - 1) * labelGap, topOffset, w, h);
+      placeLabel(picture, rowX(leftOffset, i, w, labelGap), topOffset, w, h);
     }
     remaining -= k;
     printPagePicture();
@@ -120,7 +131,7 @@ void PrintLayouts::printThermalBatch(int labelsPerRow, int copies, int orientati
         if (pending) printPagePicture();
         break;
       }
-      placeLabel(picture, leftOffset + (column - 1) * w + (column - 1) * labelGap, topOffset, w, h);
+      placeLabel(picture, rowX(leftOffset, column, w, labelGap), topOffset, w, h);
       pending = true;
       if (column >= n) {
         printPagePicture();

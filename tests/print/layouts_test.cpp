@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <limits>
 
 #include "fake_labels.h"
 #include "print/print_layouts.h"
@@ -152,6 +153,15 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
     EXPECT_EQ(job.jobs[0].paper, PrintPaper::custom(440, 300));
     ASSERT_EQ(job.jobs[0].pages.size(), 2u);
     EXPECT_EQ(labelAt(pagePicture(job.jobs[0].pages[1]), QRect(0, 0, 400, 300)), "N2");
+  }
+  {
+    // An absurd row length: no overflow, no canvas, one empty page for the two labels.
+    RecordingPrintJob job;
+    PrintLayouts(job, project, labels.fn())
+        .printThermalSingle(labels.render(0, 0, 0), 2000000000, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+    ASSERT_EQ(job.jobs.size(), 1u);
+    EXPECT_EQ(job.jobs[0].paper.width, std::numeric_limits<int>::max());
+    EXPECT_EQ(job.jobs[0].pages.size(), 1u);
   }
   {
     FakeLabels records(400, 300, 3);
