@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "render/gdip_image.h"
@@ -171,6 +173,29 @@ TEST(GdipImage, RotateFlipCodes) {
   GdipImage img;
   ASSERT_TRUE(img.loadFromBytes(bytes));
   EXPECT_FALSE(img.rotateFlip(8));
+}
+
+// Every cut and random byte damage of every format decodes or fails cleanly (the sanitizer
+// build checks the readers stay inside their input).
+TEST(ImageCodecs, DamagedPicturesFailCleanly) {
+  std::vector<std::string> pictures;
+  for (const char* name : {"pattern.png", "pattern.gif", "pattern.tif", "pattern.jpg"})
+    pictures.push_back(*readFile(kFixtures + name));
+  for (int bpp : {1, 4, 8, 24, 32}) pictures.push_back(makeBmp(bpp, bpp % 2 == 0));
+  std::mt19937 random(7);
+  for (const std::string& original : pictures) {
+    for (size_t len = 0; len < original.size(); ++len) {
+      const QImage img = decodeImage(std::string_view(original).substr(0, len));
+      EXPECT_TRUE(img.isNull() || img.width() > 0);
+    }
+    for (int round = 0; round < 200; ++round) {
+      std::string damaged = original;
+      for (int k = 0; k < 3; ++k)
+        damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
+      const QImage img = decodeImage(damaged);
+      EXPECT_TRUE(img.isNull() || img.width() > 0);
+    }
+  }
 }
 
 }  // namespace
