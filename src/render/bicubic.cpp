@@ -79,14 +79,19 @@ inline uint8_t clampByte(int32_t v) {
 template <int C>
 void horizontalPass(const uint8_t* src, size_t srcStride, int rows, const Axis& ax, int dstWidth,
                     uint8_t* dst, size_t dstStride) {
+  // Locals, not members: the byte stores below may alias anything, which would make the
+  // compiler reload every member after each store.
+  const int taps = ax.taps;
+  const int32_t* weights = ax.weights.data();
+  const int* starts = ax.start.data();
   for (int y = 0; y < rows; ++y) {
     const uint8_t* row = src + srcStride * static_cast<size_t>(y);
     uint8_t* out = dst + dstStride * static_cast<size_t>(y);
     for (int x = 0; x < dstWidth; ++x) {
-      const int32_t* w = &ax.weights[static_cast<size_t>(x) * ax.taps];
-      const uint8_t* p = row + static_cast<size_t>(ax.start[x]) * C;
+      const int32_t* w = weights + static_cast<size_t>(x) * taps;
+      const uint8_t* p = row + static_cast<size_t>(starts[x]) * C;
       int32_t acc[C] = {};
-      for (int k = 0; k < ax.taps; ++k, p += C)
+      for (int k = 0; k < taps; ++k, p += C)
         for (int ch = 0; ch < C; ++ch) acc[ch] += w[k] * p[ch];
       for (int ch = 0; ch < C; ++ch) out[C * x + ch] = clampByte(acc[ch]);
     }
@@ -98,12 +103,15 @@ template <int C>
 void verticalPass(const uint8_t* src, size_t srcStride, const Axis& ay, int width, int dstRows,
                   uint8_t* dst, size_t dstStride) {
   const size_t rowLen = static_cast<size_t>(width) * C;
-  std::vector<int32_t> acc(rowLen);
+  const int taps = ay.taps;
+  std::vector<int32_t> buffer(rowLen);
+  int32_t* acc = buffer.data();
   for (int y = 0; y < dstRows; ++y) {
-    std::fill(acc.begin(), acc.end(), 0);
-    const int32_t* w = &ay.weights[static_cast<size_t>(y) * ay.taps];
-    for (int k = 0; k < ay.taps; ++k) {
-      const uint8_t* p = src + srcStride * static_cast<size_t>(ay.start[y] + k);
+    std::fill(acc, acc + rowLen, 0);
+    const int32_t* w = ay.weights.data() + static_cast<size_t>(y) * taps;
+    const uint8_t* first = src + srcStride * static_cast<size_t>(ay.start[static_cast<size_t>(y)]);
+    for (int k = 0; k < taps; ++k) {
+      const uint8_t* p = first + srcStride * static_cast<size_t>(k);
       const int32_t wk = w[k];
       for (size_t i = 0; i < rowLen; ++i) acc[i] += wk * p[i];
     }
@@ -143,9 +151,10 @@ void resamplePlane(const uint8_t* src, size_t srcStride, int sw, int sh, uint8_t
 
 // True when every pixel of the opaque picture is grey (barcodes, QR codes, line art).
 bool isGrey(const QImage& img) {
-  for (int y = 0; y < img.height(); ++y) {
+  const int w = img.width(), h = img.height();
+  for (int y = 0; y < h; ++y) {
     const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       const QRgb p = px[x];
       if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) return false;
     }
