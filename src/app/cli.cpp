@@ -1,6 +1,10 @@
 #include "app/cli.h"
 
+#include <charconv>
 #include <cstdio>
+
+#include "common/files.h"
+#include "render/image_codecs.h"
 
 namespace lp::cli {
 
@@ -49,6 +53,36 @@ std::vector<std::string> ArgParser::positional() {
     }
   }
   return args_;
+}
+
+std::optional<int> wholeNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  // from_chars takes no leading '+'; accept it as people type it.
+  const char* begin = text.size() > 1 && text[0] == '+' && text[1] != '-' ? text.data() + 1 : text.data();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+  return value;
+}
+
+namespace {
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+}  // namespace
+
+bool isPictureOutput(const std::string& path) {
+  return endsWith(path, ".bmp") || endsWith(path, ".png");
+}
+
+bool writePictureOutput(const std::string& path, const std::string& bmp) {
+  const std::string bytes = endsWith(path, ".png") ? encodePng(decodeImage(bmp)) : bmp;
+  if (bytes.empty() || !writeFile(path, bytes)) {
+    std::fprintf(stderr, "labelprint: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 int usageError(const std::string& verb, const std::string& text) {

@@ -49,6 +49,16 @@ class ArgParser {
   std::string errorText_;
 };
 
+// A whole decimal number (the complete text, optional sign); nullopt otherwise.
+std::optional<int> wholeNumber(const std::string& text);
+
+// True when OUT names a picture file the verbs write: ".bmp" or ".png".
+bool isPictureOutput(const std::string& path);
+
+// Writes BMP picture bytes to OUT: as they are for ".bmp", a PNG of the same pixels for ".png".
+// On failure prints "labelprint: cannot write OUT" and returns false.
+bool writePictureOutput(const std::string& path, const std::string& bmp);
+
 // Prints "labelprint: <text>" and the usage of `verb` on stderr; returns 2.
 int usageError(const std::string& verb, const std::string& text);
 

@@ -2,11 +2,9 @@
 // barcode picture as the renderer makes it before fitting it to a box (EAN-13: the 240 x 110
 // surface; Code 39: narrow 2, bars H high, cut to the symbol; Code 128: 3 pixels per module,
 // 150 high), written as BMP or PNG. Exit 1 with a message when the data cannot be encoded.
-#include <charconv>
 #include <cstdio>
 
 #include "app/cli.h"
-#include "common/files.h"
 #include "common/gbk.h"
 #include "platform/screen.h"
 #include "render/barcodes.h"
@@ -17,11 +15,6 @@ namespace lp::cli {
 namespace {
 
 constexpr const char* kVerb = "barcode";
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
   ArgParser args(argv);
@@ -35,15 +28,9 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
     return usageError(kVerb, "--type is one of ean13, code39, code128");
   if (!out) return usageError(kVerb, "-o OUT is required");
   if (rest.size() != 1) return usageError(kVerb, "exactly one DATA is required");
-  const bool png = endsWith(*out, ".png");
-  if (!png && !endsWith(*out, ".bmp")) return usageError(kVerb, "OUT must end in .bmp or .png");
-  int height = 100;
-  if (heightText) {
-    const char* end = heightText->data() + heightText->size();
-    const auto [ptr, ec] = std::from_chars(heightText->data(), end, height);
-    if (ec != std::errc() || ptr != end || height < 1)
-      return usageError(kVerb, "--height needs a positive number");
-  }
+  if (!isPictureOutput(*out)) return usageError(kVerb, "OUT must end in .bmp or .png");
+  const std::optional<int> height = heightText ? wholeNumber(*heightText) : 100;
+  if (!height || *height < 1) return usageError(kVerb, "--height needs a positive number");
   const std::string data = utf8ToGbk(rest.front());
 
   std::string picture;
@@ -59,8 +46,8 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
     picture = drawEan13(surface, data, digits, nullptr);
   } else if (*type == "code39") {
     DrawCanvas canvas(logicalDpi());
-    canvas.create(code39CanvasWidth(data, 2), height, 0xFFFFFF);
-    const Code39Result r = drawCode39(canvas, data, 2, 0, 0, height);
+    canvas.create(code39CanvasWidth(data, 2), *height, 0xFFFFFF);
+    const Code39Result r = drawCode39(canvas, data, 2, 0, 0, *height);
     if (!r.ok) {
       std::fprintf(stderr, "labelprint: Code 39 cannot encode this data (0-9, A-Z, - %% $ only)\n");
       return 1;
@@ -75,12 +62,7 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
     }
     picture = encodeBmp(bars);
   }
-  const std::string bytes = png ? encodePng(decodeImage(picture)) : picture;
-  if (bytes.empty() || !writeFile(*out, bytes)) {
-    std::fprintf(stderr, "labelprint: cannot write %s\n", out->c_str());
-    return 1;
-  }
-  return 0;
+  return writePictureOutput(*out, picture) ? 0 : 1;
 }
 
 VerbRegistrar reg(kVerb, &barcodeVerb,

@@ -50,14 +50,6 @@ class ConsoleProgress : public PrintUi {
   int last_ = -1;
 };
 
-std::optional<int> wholeNumber(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-  return value;
-}
-
 // Millimetres as the wizard reads them (2.3 gives 22 tenths); nullopt unless a whole number text.
 std::optional<int> millimetres(const std::string& text) {
   float value = 0;

@@ -1,34 +1,20 @@
 // labelprint render [--dir DIR] [--record N | --label N] [--frame] -o OUT: start-up as the
 // program does it, then one label rendered to OUT (.bmp: the picture bytes as returned, .png:
 // the same pixels). Exit 3 when the data record does not exist (nothing written).
-#include <charconv>
 #include <cstdio>
 
 #include "app/cli.h"
 #include "app/main_controller.h"
-#include "common/files.h"
 #include "datasource/txt_data_source.h"
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/screen.h"
-#include "render/image_codecs.h"
 #include "render/label_renderer.h"
 
 namespace lp::cli {
 namespace {
 
 constexpr const char* kVerb = "render";
-
-bool parseNumber(const std::string& text, int& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 int renderVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
   ArgParser args(argv);
@@ -42,11 +28,9 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   if (!rest.empty()) return usageError(kVerb, "unexpected argument " + rest.front());
   if (!out) return usageError(kVerb, "-o OUT is required");
   if (record && label) return usageError(kVerb, "--record and --label exclude each other");
-  const bool png = endsWith(*out, ".png");
-  if (!png && !endsWith(*out, ".bmp")) return usageError(kVerb, "OUT must end in .bmp or .png");
-  int index = 0;
-  if (record && !parseNumber(*record, index)) return usageError(kVerb, "--record needs a number");
-  if (label && !parseNumber(*label, index)) return usageError(kVerb, "--label needs a number");
+  if (!isPictureOutput(*out)) return usageError(kVerb, "OUT must end in .bmp or .png");
+  const std::optional<int> index = record ? wholeNumber(*record) : label ? wholeNumber(*label) : 0;
+  if (!index) return usageError(kVerb, record ? "--record needs a number" : "--label needs a number");
 
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
@@ -59,17 +43,13 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   LabelRenderer renderer(logicalDpi(), &dialogs);
   renderer.recordReader = [&source](int n, LabelProject& p) { return source.applyRecord(n, p); };
   const std::string picture =
-      renderer.renderLabel(controller->project(), record ? 1 : 0, index, frame ? 1 : 0);
+      renderer.renderLabel(controller->project(), record ? 1 : 0, *index, frame ? 1 : 0);
   int rc = 0;
   if (picture == kEndMarker) {
-    std::fprintf(stderr, "labelprint: record %d does not exist\n", index);
+    std::fprintf(stderr, "labelprint: record %d does not exist\n", *index);
     rc = 3;
-  } else {
-    const std::string bytes = png ? encodePng(decodeImage(picture)) : picture;
-    if (bytes.empty() || !writeFile(*out, bytes)) {
-      std::fprintf(stderr, "labelprint: cannot write %s\n", out->c_str());
-      rc = 1;
-    }
+  } else if (!writePictureOutput(*out, picture)) {
+    rc = 1;
   }
   controller->cleanUp();
   return rc;
