@@ -92,16 +92,16 @@ int mulDiv(int a, int b, int c) {
   return static_cast<int>(negative ? -q : q);
 }
 
-QFont qFontOf(const FontSpec& spec, int dpi) {
+QFont qFontOf(const FontSpec& font, int dpi) {
   installFaceSubstitutions();
-  QFont f(QString::fromStdString(gbkToUtf8(spec.name)));
-  int pixels = mulDiv(spec.size, dpi, 72);
+  QFont f(QString::fromStdString(gbkToUtf8(font.name)));
+  int pixels = mulDiv(font.size, dpi, 72);
   if (pixels < 0) pixels = -pixels;
   f.setPixelSize(pixels > 0 ? pixels : mulDiv(FontSpec{}.size, dpi, 72));
-  f.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-  f.setItalic(spec.italic);
-  f.setUnderline(spec.underline);
-  f.setStrikeOut(spec.strikeout);
+  f.setWeight(font.bold ? QFont::Bold : QFont::Normal);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setStrikeOut(font.strikeout);
   f.setStyleStrategy(QFont::NoAntialias);
   return f;
 }
@@ -117,8 +117,7 @@ bool DrawCanvas::create(int width, int height, uint32_t background) {
   penColour_ = 0;
   brushStyle_ = kBrushSolid;
   brushColour_ = 0xFFFFFF;
-  FontSpec spec;
-  font(spec);
+  font(FontSpec{});
   return true;
 }
 
@@ -179,8 +178,8 @@ int DrawCanvas::tag(std::optional<int> value) {
   return tag_;
 }
 
-FontSpec DrawCanvas::font(std::optional<FontSpec> spec) {
-  if (spec) fontSpec_ = *spec;
+FontSpec DrawCanvas::font(std::optional<FontSpec> description) {
+  if (description) fontSpec_ = *description;
   return fontSpec_;
 }
 

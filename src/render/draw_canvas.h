@@ -74,8 +74,8 @@ class DrawCanvas {
   // mode 1 transparent, 2 opaque; returns the previous colour when one is given.
   uint32_t textBackground(std::optional<uint32_t> colour = {}, int mode = 1);
   int tag(std::optional<int> value = {});
-  // Selects the font (pixel height MulDiv(size, dpi, 72)); returns a copy of the current spec.
-  FontSpec font(std::optional<FontSpec> spec = {});
+  // Selects the font (pixel height MulDiv(size, dpi, 72)); returns a copy of the current font description.
+  FontSpec font(std::optional<FontSpec> description = {});
 
   // Multi-line text (CR LF) at the text cursor; returns the new textX.
   int write(std::string_view text);
@@ -177,6 +177,6 @@ int mulDiv(int a, int b, int c);
 // The QFont of a font description at a logical resolution: pixel size MulDiv(size, dpi, 72),
 // weight 700 when bold, no antialiasing (labels go to 1-bit printers). The desktop face names
 // the labels use ("宋体", "黑体", ...) are mapped to installed CJK faces.
-QFont qFontOf(const FontSpec& spec, int dpi);
+QFont qFontOf(const FontSpec& font, int dpi);
 
 }  // namespace lp

@@ -147,9 +147,9 @@ TEST(DrawCanvas, HatchBrushesLeaveGapsAndSolidFills) {
 }
 
 TEST(DrawCanvas, FontSizeFollowsTheLogicalResolution) {
-  FontSpec spec;  // "宋体" 9
-  EXPECT_EQ(qFontOf(spec, 96).pixelSize(), 12);
-  EXPECT_EQ(qFontOf(spec, 120).pixelSize(), 15);
+  FontSpec font;  // "宋体" 9
+  EXPECT_EQ(qFontOf(font, 96).pixelSize(), 12);
+  EXPECT_EQ(qFontOf(font, 120).pixelSize(), 15);
   EXPECT_EQ(mulDiv(9, 96, 72), 12);
   EXPECT_EQ(mulDiv(5, 3, 2), 8);  // 7.5 rounds away from zero
   EXPECT_EQ(mulDiv(-5, 3, 2), -8);
