@@ -122,6 +122,10 @@ void MainWindow::exitClicked() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    event->ignore();
+    return;
+  }
   if (exiting_ || !controller_ || controller_->onCloseQuery()) {
     event->accept();
     return;

@@ -39,6 +39,9 @@ class MainWindow : public QWidget, public MainView {
   QPushButton* exitButton() const { return exit_; }
   QLabel* summaryLabel() const { return summary_; }
   QLabel* previewLabel() const { return preview_; }
+  // While a print run is in progress the close box is refused: the run renders from the
+  // project and writes into the temp folder that closing would clean up.
+  void setBusy(bool busy) { busy_ = busy; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -58,6 +61,7 @@ class MainWindow : public QWidget, public MainView {
   QImage previewImage_;  // the label as rendered; the box shows it fitted
   QWidget* opening_ = nullptr;
   bool exiting_ = false;
+  bool busy_ = false;
 };
 
 }  // namespace lp::app

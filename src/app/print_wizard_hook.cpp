@@ -62,6 +62,7 @@ class WindowPrintUi : public PrintUi {
     // The project must not change, and the program must not end, under a running print.
     for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()})
       b->setEnabled(false);
+    window_->setBusy(true);
   }
 
   void setProgress(int percent) override {
@@ -76,6 +77,7 @@ class WindowPrintUi : public PrintUi {
     window_->progressBar()->hide();
     for (QPushButton* b : {window_->setUpButton(), window_->printButton(), window_->exitButton()})
       b->setEnabled(true);
+    window_->setBusy(false);
   }
 
  private:

@@ -66,6 +66,11 @@ TEST(MainWindow, WidgetsAndHooks) {
   window.exitButton()->click();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(dialogs.asked.size(), 2u);
+  // During a print run the close box is refused without a question.
+  window.setBusy(true);
+  EXPECT_FALSE(window.close());
+  EXPECT_EQ(dialogs.asked.size(), 2u);
+  window.setBusy(false);
   dialogs.messageAnswers = {MsgResult::Ok};
   EXPECT_TRUE(window.close());
   window.setController(nullptr);
