@@ -72,6 +72,11 @@ PrintWizard::PrintWizard(PrintWizardController& controller, QWidget* parent)
   // Pages change only through the wizard buttons, which know which pages apply.
   tabs_->tabBar()->setAttribute(Qt::WA_TransparentForMouseEvents);
   tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
+  // The tab widget also switches pages on Ctrl+Tab; any page change the controller did not make
+  // is undone.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index != controller_.page()) tabs_->setCurrentIndex(controller_.page());
+  });
 
   exit_ = new QPushButton(u("退出"), this);
   back_ = new QPushButton(u("上一步"), this);

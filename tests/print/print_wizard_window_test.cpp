@@ -2,7 +2,9 @@
 // typed, the tab bar does not switch pages by itself, Exit asks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,6 +44,11 @@ TEST(PrintWizardWindow, PlainPaperRunThroughTheButtons) {
   EXPECT_EQ(wizard.windowTitle(), QString::fromUtf8("打印标签项目"));
   EXPECT_EQ(tabs->count(), 7);
   EXPECT_FALSE(radio(wizard, "选定的打印范围（仅批量标签有效）:")->isEnabled());
+
+  // Ctrl+Tab inside the pages does not switch them either: only the wizard buttons do.
+  QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::sendEvent(radio(wizard, "当前显示的页面"), &ctrlTab);
+  EXPECT_EQ(tabs->currentIndex(), 0);
 
   radio(wizard, "当前显示的页面")->setChecked(true);
   wizard.nextButton()->click();
