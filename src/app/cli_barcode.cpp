@@ -41,7 +41,7 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
       std::fprintf(stderr, "labelprint: 请先输入有效的13位国际条码！\n");
       return 1;
     }
-    DrawCanvas surface(logicalDpi());
+    DrawCanvas surface(kEanSurfaceDpi);
     createEanSurface(surface);
     picture = drawEan13(surface, data, digits, nullptr);
   } else if (*type == "code39") {

@@ -110,7 +110,7 @@ std::string eanModules(std::string_view text) {
 
 void createEanSurface(DrawCanvas& surface) {
   surface.create(kEanSurfaceWidth, kEanSurfaceHeight, 0xFFFFFF);
-  // The surface is made at 72 pixels per inch, so a size of 20 is a 20-pixel character height.
+  // Made at kEanSurfaceDpi, a size of 20 is a 20-pixel character height.
   FontSpec heiti;
   heiti.name = "\xBA\xDA\xCC\xE5";  // "黑体"
   heiti.size = 20;

@@ -18,9 +18,11 @@ int checkDigit(std::string_view digits, int type, std::string* error = nullptr);
 // and the 12 encoded digits. A non-digit counts as 0.
 std::string eanModules(std::string_view text);
 
-// The EAN surface: 240 x 110, white, "黑体" with a character height of 20 pixels.
+// The EAN surface: 240 x 110, white, "黑体" with a character height of 20 pixels. The canvas
+// must be made at kEanSurfaceDpi, where a font size in points is its height in pixels.
 inline constexpr int kEanSurfaceWidth = 240;
 inline constexpr int kEanSurfaceHeight = 110;
+inline constexpr int kEanSurfaceDpi = 72;
 void createEanSurface(DrawCanvas& surface);
 
 // Draws the symbol on the EAN surface and returns the surface's picture bytes. A content that

@@ -54,7 +54,7 @@ TEST(Ean13, ModuleString) {
 }
 
 TEST(Ean13, PictureDecodesWithAndWithoutDigits) {
-  DrawCanvas surface(96);
+  DrawCanvas surface(kEanSurfaceDpi);
   createEanSurface(surface);
   ScriptedDialogs dialogs;
   for (bool digits : {false, true}) {
@@ -76,7 +76,7 @@ TEST(Ean13, PictureDecodesWithAndWithoutDigits) {
 }
 
 TEST(Ean13, InvalidContentAsksAndLeavesTheSurfaceBlank) {
-  DrawCanvas surface(96);
+  DrawCanvas surface(kEanSurfaceDpi);
   createEanSurface(surface);
   for (const char* content : {"", "400638133393", "40063813339312", "400638133393X"}) {
     ScriptedDialogs dialogs;

@@ -92,6 +92,17 @@ TEST_F(Verbs, BarcodePictures) {
     EXPECT_EQ(image("b.png").convertToFormat(QImage::Format_RGB32), bmp);
     EXPECT_EQ(test::decodeOne(bmp), c.data);
   }
+  // The human-readable EAN-13 digits stand in their 20-pixel cell from y = 82, as on a label.
+  ASSERT_EQ(run({"barcode", "--type", "ean13", "--digits", "-o", out("d.bmp"), "4006381333931"}),
+            0);
+  const QImage digits = image("d.bmp");
+  EXPECT_EQ(test::decodeOne(digits), "4006381333931");
+  int lowestInk = 0;
+  for (int y = 92; y < digits.height(); ++y)
+    for (int x = 30; x < 110; ++x)
+      if (qGray(digits.pixel(x, y)) < 128) lowestInk = y;
+  EXPECT_GT(lowestInk, 92);
+  EXPECT_LT(lowestInk, 102);
   ASSERT_EQ(run({"barcode", "--type", "code39", "--height", "40", "-o", out("h.bmp"), "X"}), 0);
   EXPECT_EQ(image("h.bmp").size(), QSize(78, 40));
   for (const auto& [type, data] : {std::pair{"ean13", "123"}, {"code39", "ab"}, {"code128", "é"}}) {
