@@ -1,18 +1,20 @@
 // Project location and the summary text of the main window.
 #include "project/startup.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "common/gbk.h"
 
 namespace lp {
 namespace {
 
-// "%.13g": at most 13 significant digits, no trailing zeros.
+// "%.13g": at most 13 significant digits, no trailing zeros. to_chars always writes the "C"
+// locale's decimal point; snprintf would follow the user's locale, which the GUI toolkit
+// installs at start-up, and write "12,5" in many of them.
 std::string shortNumber(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.13g", v);
-  return buf;
+  const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 13);
+  return std::string(buf, result.ptr);
 }
 
 }  // namespace
