@@ -133,7 +133,7 @@ QImage Code128Encoder::renderModules(std::string_view widths, bool fullHeight) c
   for (char c : widths) {
     const int w = kModulePixels * (c - '0');
     if (bar) {
-      for (int y = 1; y < barHeight && y < img.height(); ++y) {
+      for (int y = 1; y <= barHeight && y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         std::fill(row + x, row + x + w, qRgb(0, 0, 0));
       }

@@ -45,7 +45,8 @@ class Code128Encoder {
   QImage drawCode128(std::string_view data) const;
 
   // Paints a width-pattern text (bar first) at kModulePixels per module into a white bitmap of
-  // (3 x modules + 20) x 150; bars cover rows 1 .. barHeight - 1.
+  // (3 x modules + 20) x 150; bars cover rows 1 .. barHeight (150 when fullHeight, else 110),
+  // as far as the bitmap reaches.
   QImage renderModules(std::string_view widths, bool fullHeight) const;
 };
 

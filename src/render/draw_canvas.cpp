@@ -117,7 +117,11 @@ bool DrawCanvas::create(int width, int height, uint32_t background) {
   penColour_ = 0;
   brushStyle_ = kBrushSolid;
   brushColour_ = 0xFFFFFF;
-  font(FontSpec{});
+  // "宋体" 9; the style flags and angle of the description survive a release and re-create.
+  FontSpec initial = fontSpec_;
+  initial.name = FontSpec{}.name;
+  initial.size = FontSpec{}.size;
+  font(initial);
   return true;
 }
 

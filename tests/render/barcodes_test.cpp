@@ -168,6 +168,10 @@ TEST(Code128, SegmentsAndSymbolsOfTheDocumentedExamples) {
   EXPECT_EQ(ab.pixel(9, 75), qRgb(255, 255, 255));
   EXPECT_EQ(ab.pixel(180, 75), qRgb(0, 0, 0));  // last stop bar
   EXPECT_EQ(ab.pixel(181, 75), qRgb(255, 255, 255));
+  // With room for text below, the bars take rows 1 .. 110.
+  const QImage shortBars = enc.renderModules("2331112", false);
+  EXPECT_EQ(shortBars.pixel(10, 110), qRgb(0, 0, 0));
+  EXPECT_EQ(shortBars.pixel(10, 111), qRgb(255, 255, 255));
   for (int v = 0; v < 106; ++v) {
     int modules = 0;
     for (char c : Code128Encoder::pattern(v)) modules += c - '0';

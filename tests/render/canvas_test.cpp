@@ -162,6 +162,17 @@ TEST(DrawCanvas, FontSizeFollowsTheLogicalResolution) {
   int dark = 0;
   for (int y = 0; y < 40; ++y) dark += 100 - countInRow(c, y, kWhite);
   EXPECT_GT(dark, 10);
+  // Creating again sets the face and size only; the rest of the description survives.
+  FontSpec bold;
+  bold.name = "DejaVu Sans";
+  bold.size = 20;
+  bold.bold = true;
+  c.font(bold);
+  ASSERT_TRUE(c.release());
+  ASSERT_TRUE(c.create(10, 10, kWhite));
+  EXPECT_EQ(c.font().size, 9);
+  EXPECT_EQ(c.font().name, FontSpec{}.name);
+  EXPECT_TRUE(c.font().bold);
 }
 
 TEST(DrawCanvas, PicturesLoadDrawAndAreDisposed) {
