@@ -273,6 +273,64 @@ void DrawCanvas::fillBand(int x1, int y1, int x2, int y2, uint32_t colour) {
   }
 }
 
+void DrawCanvas::blit(DrawCanvas* target, int dstX, int dstY, std::optional<int> dstW,
+                      std::optional<int> dstH, const DrawCanvas* source, int srcX, int srcY,
+                      std::optional<int> srcW, std::optional<int> srcH,
+                      std::optional<int64_t> ropOrKey) {
+  DrawCanvas& to = target ? *target : *this;
+  const DrawCanvas& from = source ? *source : *this;
+  if (!to.isCreated() || !from.isCreated()) return;
+  const int dw = dstW.value_or(srcW.value_or(width())), dh = dstH.value_or(srcH.value_or(height()));
+  const int sw = srcW.value_or(dstW.value_or(width())), sh = srcH.value_or(dstH.value_or(height()));
+  if (dw < 1 || dh < 1 || sw < 1 || sh < 1) return;
+  // The source rectangle, white where it lies outside the source bitmap.
+  QImage part(sw, sh, QImage::Format_RGB32);
+  if (part.isNull()) return;
+  part.fill(Qt::white);
+  {
+    QPainter p(&part);
+    p.drawImage(QPoint(-srcX, -srcY), from.image_);
+  }
+  const bool transparent = ropOrKey && *ropOrKey <= 0;
+  if (sw != dw || sh != dh)
+    part = part.scaled(
+        dw, dh, Qt::IgnoreAspectRatio,
+        transparent || (sw <= dw && sh <= dh) ? Qt::FastTransformation : Qt::SmoothTransformation);
+  if (part.isNull()) return;
+  const int64_t rop = ropOrKey && !transparent ? *ropOrKey : kRopSourceCopy;
+  const uint32_t key =
+      transparent ? qRgbOf(static_cast<uint32_t>(0 - static_cast<uint64_t>(*ropOrKey))) & 0xFFFFFFu
+                  : 0;
+  // Ternary raster operation: bit (pattern << 2 | source << 1 | destination) of the
+  // operation's index byte is the result bit.
+  const uint32_t index = static_cast<uint32_t>((rop >> 16) & 0xFF);
+  const uint32_t pattern = qRgbOf(to.brushColour_) & 0xFFFFFFu;
+  for (int y = 0; y < dh; ++y) {
+    const int ty = dstY + y;
+    if (ty < 0 || ty >= to.height()) continue;
+    const auto* src = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+    auto* dst = reinterpret_cast<QRgb*>(to.image_.scanLine(ty));
+    for (int x = 0; x < dw; ++x) {
+      const int tx = dstX + x;
+      if (tx < 0 || tx >= to.width()) continue;
+      const uint32_t s = src[x] & 0xFFFFFFu, d = dst[tx] & 0xFFFFFFu;
+      uint32_t r;
+      if (transparent) {
+        if (s == key) continue;
+        r = s;
+      } else if (index == 0xCC) {
+        r = s;
+      } else {
+        r = 0;
+        for (uint32_t bit = 0; bit < 8; ++bit)
+          if ((index >> bit) & 1)
+            r |= ((bit & 4) ? pattern : ~pattern) & ((bit & 2) ? s : ~s) & ((bit & 1) ? d : ~d);
+      }
+      dst[tx] = 0xFF000000u | (r & 0xFFFFFFu);
+    }
+  }
+}
+
 void DrawCanvas::clear(std::optional<int> x1, std::optional<int> y1, std::optional<int> x2,
                        std::optional<int> y2) {
   if (!isCreated()) return;

@@ -32,6 +32,9 @@ enum CanvasPenStyle {
   kPenInsideFrame = 6,
 };
 
+// Raster operation of a plain source copy (blit).
+inline constexpr int64_t kRopSourceCopy = 0xCC0020;
+
 // Brush styles of the canvas: 0 no fill, 1..6 hatches, 7 solid.
 enum CanvasBrushStyle {
   kBrushHollow = 0,
@@ -95,6 +98,17 @@ class DrawCanvas {
 
   int imageWidthOfBytes(std::string_view bytes) const;
   int imageHeightOfBytes(std::string_view bytes) const;
+
+  // Copies the rectangle (srcX, srcY, srcW, srcH) of `source` (null: this canvas) stretched into
+  // (dstX, dstY, dstW, dstH) of `target` (null: this canvas). A missing destination size takes
+  // the source size when given, else this canvas's size; a missing source size likewise takes
+  // the destination size. Shrinking averages (half-tone). ropOrKey <= 0: a transparent copy
+  // that leaves out the pixels of colour -ropOrKey (0 keys on black); otherwise the ternary
+  // raster operation of source, destination and the target's brush colour (default: plain copy).
+  void blit(DrawCanvas* target, int dstX, int dstY, std::optional<int> dstW,
+            std::optional<int> dstH, const DrawCanvas* source, int srcX, int srcY,
+            std::optional<int> srcW = {}, std::optional<int> srcH = {},
+            std::optional<int64_t> ropOrKey = {});
 
   // Fills [x1, x2) x [y1, y2) with the background colour; defaults: the whole bitmap.
   void clear(std::optional<int> x1 = {}, std::optional<int> y1 = {}, std::optional<int> x2 = {},

@@ -94,7 +94,11 @@ std::string autoNumberText(const LabelComponent& c, int index) {
 }
 
 LabelRenderer::LabelRenderer(int logicalDpi, Dialogs* dialogs)
-    : dialogs(dialogs), dpi_(logicalDpi), surface_(logicalDpi), measuring_(logicalDpi), ean_(kEanSurfaceDpi) {
+    : dialogs(dialogs),
+      dpi_(logicalDpi),
+      surface_(logicalDpi),
+      measuring_(logicalDpi),
+      ean_(kEanSurfaceDpi) {
   measuring_.create(1, 1, kWhite);
   createEanSurface(ean_);
 }

@@ -194,6 +194,39 @@ TEST(DrawCanvas, PicturesLoadDrawAndAreDisposed) {
   EXPECT_EQ(c.imageWidthOfBytes(encodeBmp(red)), 2);
 }
 
+TEST(DrawCanvas, BlitCopiesStretchesKeysAndCombines) {
+  DrawCanvas src(96), dst(96);
+  ASSERT_TRUE(src.create(4, 2, kWhite));
+  ASSERT_TRUE(dst.create(20, 20, kBlack));
+  src.setPixel(0, 0, kRed);
+  src.setPixel(1, 0, kRed);
+  // Plain copy at the source's size, then the same 4 x 2 stretched to 8 x 4.
+  src.blit(&dst, 2, 3, {}, {}, nullptr, 0, 0, 4, 2);
+  EXPECT_EQ(dst.getPixel(2, 3), kRed);
+  EXPECT_EQ(dst.getPixel(4, 3), kWhite);
+  EXPECT_EQ(dst.getPixel(5, 4), kWhite);
+  EXPECT_EQ(dst.getPixel(6, 3), kBlack);
+  src.blit(&dst, 10, 10, 8, 4, nullptr, 0, 0, 4, 2);
+  EXPECT_EQ(dst.getPixel(13, 11), kRed);
+  EXPECT_EQ(dst.getPixel(14, 11), kWhite);
+  EXPECT_EQ(dst.getPixel(17, 13), kWhite);
+  EXPECT_EQ(dst.getPixel(18, 13), kBlack);
+  // Transparent copy keyed on white: only the red pixels arrive.
+  dst.clear();
+  src.blit(&dst, 0, 0, {}, {}, nullptr, 0, 0, 4, 2, -0xFFFFFF);
+  EXPECT_EQ(dst.getPixel(1, 0), kRed);
+  EXPECT_EQ(dst.getPixel(2, 0), kBlack);
+  // Within one canvas, and an exclusive-or copy (0x660046) twice restores the destination.
+  dst.blit(nullptr, 10, 0, 2, 1, nullptr, 0, 0);
+  EXPECT_EQ(dst.getPixel(11, 0), kRed);
+  src.blit(&dst, 0, 5, {}, {}, nullptr, 0, 0, 4, 2, 0x660046);
+  EXPECT_EQ(dst.getPixel(0, 5), kRed);
+  EXPECT_EQ(dst.getPixel(3, 6), kWhite);
+  src.blit(&dst, 0, 5, {}, {}, nullptr, 0, 0, 4, 2, 0x660046);
+  EXPECT_EQ(dst.getPixel(0, 5), kBlack);
+  EXPECT_EQ(dst.getPixel(3, 6), kBlack);
+}
+
 TEST(DrawCanvas, GradientStripAndInvert) {
   DrawCanvas c(96);
   ASSERT_TRUE(c.create(20, 20, kWhite));
