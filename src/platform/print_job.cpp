@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +165,14 @@ void QPrinterPrintJob::closeJob() {
 
 // ---- PdfFile ------------------------------------------------------------------------------
 
+// A PDF real number with four decimals and a "." whatever the locale (Qt sets the user's locale,
+// and a decimal comma would break the file).
+std::string pdfNumber(double value) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
 // A minimal PDF 1.4 writer for pages that hold pictures only. Objects are written as soon as
 // they are complete; only the page list and the object offsets stay in memory.
 class PdfFile {
@@ -197,10 +206,8 @@ class PdfFile {
     const double k = 72.0 / dpi_;
     const double w = picture.width() * k;
     const double h = picture.height() * k;
-    char op[160];
-    std::snprintf(op, sizeof op, "q %.4f 0 0 %.4f %.4f %.4f cm /Im%d Do Q\n", w, h, x * k,
-                  pageHeight_ - y * k - h, id);
-    content_ += op;
+    content_ += "q " + pdfNumber(w) + " 0 0 " + pdfNumber(h) + " " + pdfNumber(x * k) + " " +
+                pdfNumber(pageHeight_ - y * k - h) + " cm /Im" + std::to_string(id) + " Do Q\n";
   }
 
   void endPage() {
@@ -210,9 +217,8 @@ class PdfFile {
     write(content_);
     write("\nendstream\nendobj\n");
     const int page = beginObject();
-    char box[96];
-    std::snprintf(box, sizeof box, "[0 0 %.4f %.4f]", pageWidth_, pageHeight_);
-    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
+    const std::string box = "[0 0 " + pdfNumber(pageWidth_) + " " + pdfNumber(pageHeight_) + "]";
+    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + box +
                        " /Resources << /XObject << ";
     for (int id : images_) dict += "/Im" + std::to_string(id) + " " + std::to_string(id) + " 0 R ";
     dict += ">> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n";
