@@ -205,7 +205,10 @@ void DrawCanvas::textOut(int x, int y, std::string_view text) {
   }
   QString s = qTextOf(text);
   s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  p.drawText(QPoint(x, y + QFontMetrics(f).ascent()), s);
+  // The escapement turns the text counter-clockwise about the top-left corner of its cell.
+  p.translate(x, y);
+  if (fontSpec_.angle != 0) p.rotate(-fontSpec_.angle / 10.0);
+  p.drawText(QPoint(0, QFontMetrics(f).ascent()), s);
 }
 
 int DrawCanvas::writeLine(std::string_view text) {

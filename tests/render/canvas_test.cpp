@@ -1,6 +1,7 @@
 // DrawCanvas pixel rules: the BMP byte image, clear and resize, pen and brush geometry, fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "render/draw_canvas.h"
@@ -162,6 +163,24 @@ TEST(DrawCanvas, FontSizeFollowsTheLogicalResolution) {
   int dark = 0;
   for (int y = 0; y < 40; ++y) dark += 100 - countInRow(c, y, kWhite);
   EXPECT_GT(dark, 10);
+  // An escapement of 90 degrees writes upwards from the cell's top-left corner.
+  DrawCanvas turned(96);
+  ASSERT_TRUE(turned.create(100, 100, kWhite));
+  FontSpec up;
+  up.name = "DejaVu Sans";
+  up.angle = 900;
+  turned.font(up);
+  turned.textOut(20, 80, "WWWW");
+  int left = 100, right = -1, top = 100, bottom = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (turned.getPixel(x, y) != kWhite) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  EXPECT_GE(left, 20);
+  EXPECT_LE(bottom, 80);
+  EXPECT_GT(bottom - top, 2 * (right - left));
   // Creating again sets the face and size only; the rest of the description survives.
   FontSpec bold;
   bold.name = "DejaVu Sans";
