@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "project/font_spec.h"
+#include "project/label_font.h"
 
 namespace lp {
 

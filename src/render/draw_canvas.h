@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "project/font_spec.h"
+#include "project/label_font.h"
 #include "render/gdip_image.h"
 
 namespace lp {
