@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "common/text_utils.h"
 
 namespace lp {
 
@@ -35,8 +34,6 @@ bool isBatchProject(LabelProject& project) {
   project.batch = batch ? 1 : 0;
   return batch;
 }
-
-int integerFromText(const std::string& text) { return parseInt(text); }
 
 int tenthsFromMillimetreText(const std::string& text) {
   // The leading number of the text as a float, independent of the process locale; text that

@@ -51,8 +51,6 @@ struct PrintJobOptions {
 // project's batch flag.
 bool isBatchProject(LabelProject& project);
 
-// Text-to-integer of an edit box: leading decimal digits (with sign), anything else 0.
-int integerFromText(const std::string& text);
 // Millimetres typed by the user to tenths: the text as a 32-bit float, times 10 in double
 // precision, truncated toward zero ("2.3" gives 22).
 int tenthsFromMillimetreText(const std::string& text);
