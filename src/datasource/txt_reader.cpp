@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +16,7 @@ namespace lp {
 namespace {
 
 constexpr int64_t kChunk = 64 * 1024;
+constexpr auto kLockPatience = std::chrono::milliseconds(250);
 
 int64_t nanos(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
@@ -21,14 +24,34 @@ int64_t nanos(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_
 
 // The file opened for one operation, locked exclusively; closing the descriptor releases the
 // lock. O_NONBLOCK keeps a FIFO or device from blocking the open; only regular files pass.
+//
+// A lock held by someone else is waited for a short while before the file counts as locked:
+// brief holders (a backup or sync tool reading the file, a child process of ours between fork
+// and exec still sharing a descriptor) must not end a print run of thousands of labels, while a
+// program that keeps the file open still gets its "locked" answer well within a second.
 class TxtReader::OpenFile {
  public:
-  explicit OpenFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) return;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
+  OpenFile(const std::string& path, std::string& error) {
+    do fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+      fail(error, "open");
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        fail(error, "lock");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (::fstat(fd_, &st_) != 0) {
+      fail(error, "stat");
+    } else if (!S_ISREG(st_.st_mode)) {
+      errno = EINVAL;
+      fail(error, "not a regular file");
     }
   }
   ~OpenFile() {
@@ -45,6 +68,7 @@ class TxtReader::OpenFile {
     while (count > 0) {
       ssize_t got = ::pread(fd_, out, static_cast<size_t>(count), offset);
       if (got < 0 && errno == EINTR) continue;
+      if (got == 0) errno = 0;  // end of file before `count` bytes
       if (got <= 0) return false;
       out += got;
       offset += got;
@@ -54,6 +78,12 @@ class TxtReader::OpenFile {
   }
 
  private:
+  void fail(std::string& error, const char* step) {
+    error = std::string(step) + ": " + std::strerror(errno);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
   int fd_ = -1;
   struct stat st_ {};
 };
@@ -116,48 +146,58 @@ std::optional<std::string> TxtReader::lineAt(const OpenFile& file, Index& index,
   return line;
 }
 
+// A read that falls short of the size the file had when it was opened means the file was
+// rewritten by someone who ignores the lock: the operation is tried once more on a fresh index
+// before it fails.
+constexpr int kAttempts = 2;
+
 std::optional<TxtReader::Head> TxtReader::readHead(const std::string& path) {
-  OpenFile file(path);
-  if (!file.ok()) return std::nullopt;
-  Index& index = indexFor(file, path);
-  Head head;
-  auto header = lineAt(file, index, 0);
-  std::optional<std::string> first = std::string();
-  if (header && index.starts.size() > 1) first = lineAt(file, index, 1);
-  if (!header || !first) {
-    index_.reset();  // the file changed under us: index it afresh next time
-    return std::nullopt;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    OpenFile file(path, error_);
+    if (!file.ok()) return std::nullopt;
+    Index& index = indexFor(file, path);
+    auto header = lineAt(file, index, 0);
+    std::optional<std::string> first = std::string();
+    if (header && index.starts.size() > 1) first = lineAt(file, index, 1);
+    if (header && first) return Head{std::move(*header), std::move(*first)};
+    readFailed();
   }
-  head.header = std::move(*header);
-  head.firstRecord = std::move(*first);
-  return head;
+  return std::nullopt;
 }
 
 TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std::string& line) {
   if (n < 1) return Outcome::NoRecord;
-  OpenFile file(path);
-  if (!file.ok()) return Outcome::OpenFailed;
-  Index& index = indexFor(file, path);
-  if (!scanTo(file, index, n)) {
-    index_.reset();
-    return Outcome::OpenFailed;
-  }
-  int64_t lines = static_cast<int64_t>(index.starts.size());
-  if (n < lines) {
-    auto found = lineAt(file, index, n);
-    if (!found) {
-      index_.reset();
-      return Outcome::OpenFailed;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    OpenFile file(path, error_);
+    if (!file.ok()) return Outcome::OpenFailed;
+    Index& index = indexFor(file, path);
+    if (!scanTo(file, index, n)) {
+      readFailed();
+      continue;
     }
-    line = std::move(*found);
-    return Outcome::Found;
+    int64_t lines = static_cast<int64_t>(index.starts.size());
+    if (n < lines) {
+      auto found = lineAt(file, index, n);
+      if (!found) {
+        readFailed();
+        continue;
+      }
+      line = std::move(*found);
+      return Outcome::Found;
+    }
+    // The header is the only line: the file ends right before record 1, which is empty.
+    if (n == 1 && lines == 1) {
+      line.clear();
+      return Outcome::Found;
+    }
+    return Outcome::NoRecord;
   }
-  // The header is the only line: the file ends right before record 1, which is empty.
-  if (n == 1 && lines == 1) {
-    line.clear();
-    return Outcome::Found;
-  }
-  return Outcome::NoRecord;
+  return Outcome::OpenFailed;
+}
+
+void TxtReader::readFailed() {
+  error_ = std::string("read: ") + (errno ? std::strerror(errno) : "file shorter than its size");
+  index_.reset();
 }
 
 }  // namespace lp

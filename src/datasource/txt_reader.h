@@ -40,6 +40,10 @@ class TxtReader {
   // one empty record 1; a record beyond the last line is NoRecord.
   Outcome readRecord(const std::string& path, int64_t n, std::string& line);
 
+  // Why the last failed operation failed ("lock: Resource temporarily unavailable", ...), for
+  // diagnostics; the user sees the data source's own message.
+  const std::string& lastError() const { return error_; }
+
  private:
   class OpenFile;
 
@@ -62,7 +66,11 @@ class TxtReader {
   // Line k (k < starts.size()) without its line end, after scanning enough to find that end.
   static std::optional<std::string> lineAt(const OpenFile& file, Index& index, int64_t k);
 
+  // Records the failed read in error_ and drops the index.
+  void readFailed();
+
   std::optional<Index> index_;
+  std::string error_;
 };
 
 }  // namespace lp

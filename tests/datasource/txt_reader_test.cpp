@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "common/files.h"
 #include "common/gbk.h"
@@ -181,7 +183,7 @@ TEST_F(TxtFileTest, LongFileInOrderAndAcrossChunks) {
   TxtReader reader;
   std::string line;
   for (int i = 1; i <= 20000; ++i) {
-    ASSERT_EQ(reader.readRecord(path, i, line), Outcome::Found);
+    ASSERT_EQ(reader.readRecord(path, i, line), Outcome::Found) << i << ": " << reader.lastError();
     ASSERT_EQ(line, lines[static_cast<size_t>(i - 1)]);
   }
   EXPECT_EQ(reader.readRecord(path, 20001, line), Outcome::NoRecord);
@@ -210,6 +212,20 @@ TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
   }
   EXPECT_TRUE(source.applyRecord(1, project));
   EXPECT_TRUE(source.listFields(utf8ToGbk(path), dialogs));
+
+  // A lock held only for a moment is waited out instead of failing the record.
+  {
+    test::LockHolder brief(path);
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      brief.release();
+    });
+    TxtReader reader;
+    std::string line;
+    EXPECT_EQ(reader.readRecord(path, 1, line), Outcome::Found) << reader.lastError();
+    EXPECT_EQ(line, "1,2");
+    releaser.join();
+  }
   // Every operation closed the file again: another program can lock it now.
   int fd = ::open(path.c_str(), O_RDONLY);
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
