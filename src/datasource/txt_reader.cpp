@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace lp {
 
@@ -94,7 +94,7 @@ TxtReader::Index& TxtReader::indexFor(const OpenFile& file, const std::string& p
               index_->ino == st.st_ino && index_->size == st.st_size &&
               index_->mtimeNs == nanos(st.st_mtim) && index_->ctimeNs == nanos(st.st_ctim);
   if (!same) {
-    index_.emplace();
+    index_ = Index{};
     index_->path = path;
     index_->dev = st.st_dev;
     index_->ino = st.st_ino;

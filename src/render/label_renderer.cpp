@@ -1,6 +1,8 @@
 #include "render/label_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "common/gbk.h"
@@ -15,6 +17,11 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 const std::string kMeasureWide = "\xB2\xE2";  // "测"
+
+int saturatedSum(int a, int b) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
 
 // Label-surface pen types (0 none, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot,
 // 6 inside-frame) as canvas pen styles. Pen type 0 still draws, in white.
@@ -177,9 +184,10 @@ void LabelRenderer::drawText(const LabelComponent& c, std::string_view text) {
   const int lineHeight = measuring_.textHeight(kMeasureWide);
   const int maxLines = lineHeight > 0 ? c.height / lineHeight : 1;
   const std::string wrapped = wrapText(text, c.width, wide, narrow, maxLines);
-  int y = c.top;
+  int64_t y = c.top;
   for (std::string_view line : splitLines(wrapped)) {
-    surface_.textOut(c.left, y, line);
+    if (y > std::numeric_limits<int>::max()) break;  // below any label
+    surface_.textOut(c.left, static_cast<int>(y), line);
     y += lineHeight + 2;
   }
 }
@@ -210,19 +218,21 @@ void LabelRenderer::drawShape(const LabelComponent& c) {
       break;  // keeps the previous shape's fill colour
   }
   surface_.brushColour(shapeFill_);
+  // A damaged project can hold coordinates near the integer limits: the far corner saturates
+  // instead of wrapping round to the other side of the label.
+  const int right = saturatedSum(c.left, c.width), bottom = saturatedSum(c.top, c.height);
   switch (c.shapeType) {
     case 0:
       if (c.lineVertical != 0)
-        surface_.line(c.left, c.top, c.left, c.top + c.height);
+        surface_.line(c.left, c.top, c.left, bottom);
       else
-        surface_.line(c.left, c.top, c.left + c.width, c.top);
+        surface_.line(c.left, c.top, right, c.top);
       break;
     case 1:
-      surface_.rectangle(c.left, c.top, c.left + c.width, c.top + c.height);
+      surface_.rectangle(c.left, c.top, right, bottom);
       break;
     case 2:
-      surface_.roundRect(c.left, c.top, c.left + c.width, c.top + c.height, c.cornerSize,
-                         c.cornerSize);
+      surface_.roundRect(c.left, c.top, right, bottom, c.cornerSize, c.cornerSize);
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 // pixel facts and the stacking order.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "common/gbk.h"
@@ -346,6 +347,21 @@ TEST(RenderLabel, EmptyContentsOfEveryKind) {
   EXPECT_EQ(img.size(), QSize(300, 200));
   EXPECT_EQ(dialogs.asked.size(), 2u);                     // the two empty EAN-13 contents
   EXPECT_EQ(p.components[5].numberText, ">>>> N/A <<<<");  // limit 0
+}
+
+TEST(RenderLabel, DamagedCoordinatesNearTheIntegerLimitsDrawNothing) {
+  // A shape whose far corner lies past the integer limit must not wrap round and cover the
+  // label; text lines below the limit simply stop.
+  constexpr int kMax = std::numeric_limits<int>::max();
+  LabelRenderer r(96);
+  LabelProject p = project(200, 100);
+  for (int type : {0, 1, 2}) p.components.push_back(shape(type, QRect(0, 0, 1, 1), 1, 0, 2));
+  for (auto& c : p.components) c.left = c.top = kMax - 5, c.width = c.height = 100;
+  p.components[0].lineVertical = 1;
+  LabelComponent text = component(1, 10, kMax - 10, 100, 1000);
+  text.content = std::string(60, 'x');
+  p.components.push_back(text);
+  EXPECT_TRUE(allWhite(render(r, p), QRect(0, 0, 200, 100)));
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// Every code we print must scan as the data it was made from. The first input byte picks the
+// symbology and its settings, the rest is the data; the symbol is drawn as a label would draw
+// it and read back with zxing-cpp. Data the symbology cannot carry must give no symbol at all.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "decode.h"
+#include "fuzz_support.h"
+#include "qr/qr_encoder.h"
+#include "render/barcodes.h"
+#include "render/code128_encoder.h"
+#include "render/draw_canvas.h"
+#include "render/image_codecs.h"
+
+namespace {
+
+[[noreturn]] void mismatch(const char* what, const std::string& data, const std::string& got) {
+  fprintf(stderr, "%s: data [%s] (%zu bytes) read back as [%s]\n", what, data.c_str(), data.size(),
+          got.c_str());
+  std::abort();
+}
+
+// The only symbol of the expected format found in the picture, or "<n symbols>" (zxing-cpp
+// sometimes also reports a short linear code inside a big QR code; that is not ours).
+std::string readBack(const QImage& image, const std::string& format, bool raw) {
+  std::vector<lp::test::Decoded> found;
+  for (auto& d : lp::test::decodeAll(image))
+    if (d.format == format || (format == "EAN-13" && d.format == "UPC-A")) found.push_back(d);
+  if (found.size() != 1) return "<" + std::to_string(found.size()) + " symbols>";
+  return raw ? found.front().bytes : found.front().text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  lp::fuzz::initialise(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t selector = input[0];
+  const std::string data(reinterpret_cast<const char*>(input + 1), size - 1);
+  switch (selector % 4) {
+    case 0: {  // QR code, every level and mask, Kanji mode on or off
+      lp::QrEncoder encoder;
+      const bool kanji = selector & 0x80;
+      encoder.setKanjiEnabled(kanji);
+      QImage symbol =
+          encoder.encode(data, 0, 1 + (selector >> 2) % 4, (selector >> 4) % 8, {}, {}, 4, 4, 4, 4);
+      if (symbol.isNull()) {
+        if (data.size() <= 2953) mismatch("QR refused data that fits", data, "");
+        return 0;
+      }
+      // With Kanji mode on, Shift JIS pairs come back as Shift JIS text; compare bytes only
+      // where the encoder was told the bytes are not Shift JIS.
+      std::string got =
+          readBack(symbol.scaled(symbol.width() * 3, symbol.height() * 3), "QRCode", true);
+      if (!kanji && got != data) mismatch("QR", data, got);
+      if (kanji && got.rfind('<', 0) == 0 && !data.empty() && data[0] != '<')
+        mismatch("QR (Kanji)", data, got);
+      return 0;
+    }
+    case 1: {  // Code 128
+      lp::Code128Encoder encoder;
+      QImage symbol = encoder.drawCode128(data);
+      bool carriable = !data.empty() && data.size() < 60;
+      for (unsigned char c : data) carriable &= c >= 0x20 && c <= 0x7E;
+      if (data.empty() || data.size() >= 60) return 0;
+      if (symbol.isNull()) {
+        if (carriable) mismatch("Code 128 refused", data, "");
+        return 0;
+      }
+      if (!carriable) mismatch("Code 128 drew data it cannot carry", data, "");
+      std::string got = readBack(symbol, "Code128", false);
+      if (got != data) mismatch("Code 128", data, got);
+      return 0;
+    }
+    case 2: {  // Code 39 as a label draws it
+      if (data.size() > 40) return 0;
+      QImage symbol = lp::decodeBmp(lp::code39Picture(data, 120, 96));
+      if (symbol.isNull()) return 0;
+      std::string got = readBack(symbol, "Code39", false);
+      // Spaces, ASCII and double-byte (A1 A1), are trimmed from both ends.
+      std::string trimmed = data;
+      for (bool cut = true; cut;) {
+        cut = false;
+        for (const std::string space : {" ", "\xA1\xA1"}) {
+          if (trimmed.rfind(space, 0) == 0) trimmed.erase(0, space.size()), cut = true;
+          if (trimmed.size() >= space.size() &&
+              trimmed.compare(trimmed.size() - space.size(), space.size(), space) == 0)
+            trimmed.erase(trimmed.size() - space.size()), cut = true;
+        }
+      }
+      if (got == "<0 symbols>") return 0;  // refused content leaves the area blank
+      if (got != trimmed) mismatch("Code 39", trimmed, got);
+      return 0;
+    }
+    default: {  // EAN-13 from 12 digits and their check digit
+      std::string digits;
+      for (char c : data) {
+        if (digits.size() == 12) break;
+        digits += static_cast<char>('0' + static_cast<unsigned char>(c) % 10);
+      }
+      if (digits.size() != 12) return 0;
+      int check = lp::checkDigit(digits, 0);
+      if (check < 0) mismatch("EAN-13 check digit refused", digits, "");
+      digits += static_cast<char>('0' + check);
+      lp::DrawCanvas surface(lp::kEanSurfaceDpi);
+      lp::createEanSurface(surface);
+      QImage symbol = lp::decodeBmp(lp::drawEan13(surface, digits, selector & 0x40, nullptr));
+      std::string got = readBack(symbol, "EAN-13", false);
+      // A leading 0 is read as the UPC-A symbol it also is.
+      if (got != digits && !(digits[0] == '0' && got == digits.substr(1)))
+        mismatch("EAN-13", digits, got);
+      return 0;
+    }
+  }
+}
