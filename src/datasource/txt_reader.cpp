@@ -61,6 +61,8 @@ class TxtReader::OpenFile {
   OpenFile& operator=(const OpenFile&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // Why the last readAt failed: an errno value, or 0 when the file was shorter.
+  int readErrno() const { return readErrno_; }
   const struct stat& stat() const { return st_; }
 
   // Reads exactly `count` bytes at `offset`; false on an error or when the file is shorter.
@@ -68,8 +70,10 @@ class TxtReader::OpenFile {
     while (count > 0) {
       ssize_t got = ::pread(fd_, out, static_cast<size_t>(count), offset);
       if (got < 0 && errno == EINTR) continue;
-      if (got == 0) errno = 0;  // end of file before `count` bytes
-      if (got <= 0) return false;
+      if (got <= 0) {
+        readErrno_ = got == 0 ? 0 : errno;  // 0: end of file before `count` bytes
+        return false;
+      }
       out += got;
       offset += got;
       count -= got;
@@ -86,6 +90,7 @@ class TxtReader::OpenFile {
 
   int fd_ = -1;
   struct stat st_ {};
+  mutable int readErrno_ = 0;
 };
 
 TxtReader::Index& TxtReader::indexFor(const OpenFile& file, const std::string& path) {
@@ -160,7 +165,7 @@ std::optional<TxtReader::Head> TxtReader::readHead(const std::string& path) {
     std::optional<std::string> first = std::string();
     if (header && index.starts.size() > 1) first = lineAt(file, index, 1);
     if (header && first) return Head{std::move(*header), std::move(*first)};
-    readFailed();
+    readFailed(file);
   }
   return std::nullopt;
 }
@@ -172,14 +177,14 @@ TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std
     if (!file.ok()) return Outcome::OpenFailed;
     Index& index = indexFor(file, path);
     if (!scanTo(file, index, n)) {
-      readFailed();
+      readFailed(file);
       continue;
     }
     int64_t lines = static_cast<int64_t>(index.starts.size());
     if (n < lines) {
       auto found = lineAt(file, index, n);
       if (!found) {
-        readFailed();
+        readFailed(file);
         continue;
       }
       line = std::move(*found);
@@ -195,8 +200,9 @@ TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std
   return Outcome::OpenFailed;
 }
 
-void TxtReader::readFailed() {
-  error_ = std::string("read: ") + (errno ? std::strerror(errno) : "file shorter than its size");
+void TxtReader::readFailed(const OpenFile& file) {
+  const int err = file.readErrno();
+  error_ = std::string("read: ") + (err ? std::strerror(err) : "file shorter than its size");
   index_.reset();
 }
 

@@ -67,7 +67,7 @@ class TxtReader {
   static std::optional<std::string> lineAt(const OpenFile& file, Index& index, int64_t k);
 
   // Records the failed read in error_ and drops the index.
-  void readFailed();
+  void readFailed(const OpenFile& file);
 
   std::optional<Index> index_;
   std::string error_;
