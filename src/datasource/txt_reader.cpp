@@ -190,11 +190,7 @@ TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std
       line = std::move(*found);
       return Outcome::Found;
     }
-    // The header is the only line: the file ends right before record 1, which is empty.
-    if (n == 1 && lines == 1) {
-      line.clear();
-      return Outcome::Found;
-    }
+    // A file that holds only its header (or nothing) has no records.
     return Outcome::NoRecord;
   }
   return Outcome::OpenFailed;

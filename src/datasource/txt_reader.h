@@ -37,7 +37,7 @@ class TxtReader {
   std::optional<Head> readHead(const std::string& path);
 
   // Record n (n >= 1) into `line`. A file that ends right after its header (or is empty) has
-  // one empty record 1; a record beyond the last line is NoRecord.
+  // no records; a record beyond the last line is NoRecord.
   Outcome readRecord(const std::string& path, int64_t n, std::string& line);
 
   // Why the last failed operation failed ("lock: Resource temporarily unavailable", ...), for

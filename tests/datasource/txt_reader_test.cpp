@@ -48,13 +48,12 @@ Outcome referenceRecord(const std::string& bytes, int64_t n, std::string& record
   while (pos < bytes.size()) {
     if (i == n) {
       record = readLine();
-      break;
+      return Outcome::Found;
     }
     readLine();
-    if (pos >= bytes.size()) break;
     ++i;
   }
-  return i == n ? Outcome::Found : Outcome::NoRecord;
+  return Outcome::NoRecord;
 }
 
 class TxtFileTest : public ::testing::Test {
@@ -81,9 +80,9 @@ TEST_F(TxtFileTest, LineAndFieldRules) {
        {{"x", "", "y"}, {"z"}}},
       {"no final LF", "h\nx\ny", {{"x"}, {"y"}}},
       {"empty lines are empty records", "h\n\nx\n\n", {{}, {"x"}, {}}},
-      {"header only: record 1 is empty", "a,b\n", {{}}},
-      {"header only without LF", "a,b", {{}}},
-      {"empty file", "", {{}}},
+      {"header only: no records", "a,b\n", {}},
+      {"header only without LF", "a,b", {}},
+      {"empty file", "", {}},
       {"a CR not before LF stays", "h\nx\ry\r\nz\r", {{"x\ry"}, {"z\r"}}},
       {"GBK text", "h\n" + gbk + "\n", {{utf8ToGbk("姓名"), utf8ToGbk("编号")}}},
       {"comma byte inside a double-byte character", "h\n\x81,a,b\n", {{"\x81,a", "b"}}},
