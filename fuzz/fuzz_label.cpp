@@ -87,8 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
     c.height = std::clamp(c.height, -kMaxSide, kMaxSide);
   }
-  lp::LabelRenderer renderer(96, &dialogs);
-  (void)renderer.renderLabel(project, 0, 0, 0);
-  (void)renderer.renderLabel(project, 0, 3, 1);
+  const lp::LabelRenderer renderer(96);
+  lp::RenderOptions options;
+  (void)renderer.renderLabel(project, nullptr, options);
+  options.index = 3;
+  options.frame = true;
+  (void)renderer.renderLabel(project, nullptr, options);
   return 0;
 }

@@ -19,6 +19,8 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "datasource/record_binding.h"
+#include "datasource/record_source.h"
 #include "datasource/txt_data_source.h"
 
 namespace {
@@ -120,12 +122,15 @@ void BM_IndexedRun(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   lp::LabelProject project = projectFor(dataFile(records));
   for (auto _ : state) {
-    lp::TxtDataSource source;
+    auto source = lp::openRecordSource(project.dataSource);
+    if (!source) state.SkipWithError("no source");
     for (int n = 1; n <= records; ++n) {
-      if (!source.applyRecord(n, project)) state.SkipWithError("record missing");
+      const lp::RecordRead r = (*source)->read(n);
+      if (r.status != lp::RecordRead::Status::Found) state.SkipWithError("record missing");
+      benchmark::DoNotOptimize(lp::bindRecord(project, r.record));
     }
-    if (source.applyRecord(records + 1, project)) state.SkipWithError("run did not end");
-    benchmark::DoNotOptimize(project.components[0].content);
+    if ((*source)->read(records + 1).status != lp::RecordRead::Status::NoRecord)
+      state.SkipWithError("run did not end");
   }
   perRecordCounter(state, records + 1);
 }

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "common/gbk.h"
+#include "datasource/record_binding.h"
+#include "datasource/record_source.h"
 #include "platform/print_job.h"
-#include "print/label_source.h"
+#include "print/print_command.h"
 #include "print/print_layouts.h"
 
 namespace {
@@ -82,13 +84,20 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 enum class Layout { A4, Thermal3 };
 
 void print(PrintJob& job, Layout layout, int labels) {
-  LabelSource source;
-  PrintLayouts layouts(job, fixture().project, source.fn());
+  const LabelRenderer renderer;
+  PrintJobOptions o;
+  o.rangeMode = RangeMode::SelectedRange;
+  o.rangeFrom = 1;
+  o.rangeTo = labels;
   if (layout == Layout::A4) {
-    layouts.printPaperBatch(1, 2100, 2970, 1, 1, labels);
+    o.printMode = PrintMode::PlainPaper;
+    o.paperType = 1;
   } else {
-    layouts.printThermalBatch(3, 1, 0, 20, 0, 20, 0, 0, 0, 0, 1, labels);
+    o.labelsPerRow = 3;
   }
+  const RunReport report = printLabels(fixture().project, o, renderer, job);
+  if (report.labels != labels)
+    std::fprintf(stderr, "printed %lld of %d\n", static_cast<long long>(report.labels), labels);
 }
 
 void report(benchmark::State& state, int labels) {
@@ -155,10 +164,16 @@ void BM_RenderOnly(benchmark::State& state) {
   fixture();
   resetPeak();
   for (auto _ : state) {
-    LabelSource source;
-    LabelProject copy = fixture().project;
-    const LabelRenderFn render = source.fn();
-    for (int i = 1; i <= labels; ++i) benchmark::DoNotOptimize(render(copy, 1, i, 1));
+    const LabelRenderer renderer;
+    const LabelProject& design = fixture().project;
+    auto source = openRecordSource(design.dataSource);
+    for (int i = 1; i <= labels; ++i) {
+      const LabelValues values = bindRecord(design, (*source)->read(i).record);
+      RenderOptions options;
+      options.index = options.record = i;
+      options.frame = true;
+      benchmark::DoNotOptimize(renderer.renderLabel(design, &values, options));
+    }
   }
   report(state, labels);
 }

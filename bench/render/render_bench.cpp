@@ -21,7 +21,8 @@
 #include "app/main_controller.h"
 #include "common/files.h"
 #include "common/gbk.h"
-#include "datasource/txt_data_source.h"
+#include "datasource/record_binding.h"
+#include "datasource/record_source.h"
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/screen.h"
@@ -86,25 +87,29 @@ LabelProject benchLabel() {
 }
 
 void renderPreview(benchmark::State& state) {
-  LabelRenderer renderer(96);
-  LabelProject project = benchLabel();
-  for (auto _ : state) benchmark::DoNotOptimize(renderer.renderLabel(project, 0, 0, 1));
+  const LabelRenderer renderer(96);
+  const LabelProject project = benchLabel();
+  RenderOptions options;
+  options.frame = true;
+  for (auto _ : state) benchmark::DoNotOptimize(renderer.renderLabel(project, nullptr, options));
   state.counters["labels/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void renderRecords(benchmark::State& state) {
-  LabelRenderer renderer(96);
-  TxtDataSource source;
-  renderer.recordReader = [&source](int n, LabelProject& p) { return source.applyRecord(n, p); };
+  const LabelRenderer renderer(96);
   const LabelProject project = benchLabel();
+  auto source = openRecordSource(project.dataSource);
+  if (!source) state.SkipWithError("no data source");
   int record = 0;
   for (auto _ : state) {
-    // The print layouts render from a copy of the project.
-    LabelProject copy = project;
-    const std::string bmp = renderer.renderLabel(copy, 1, record % kRecords + 1, 0);
-    if (bmp == kEndMarker) state.SkipWithError("record missing");
-    benchmark::DoNotOptimize(bmp);
+    const int n = record % kRecords + 1;
+    const RecordRead read = (*source)->read(n);
+    if (read.status != RecordRead::Status::Found) state.SkipWithError("record missing");
+    const LabelValues values = bindRecord(project, read.record);
+    RenderOptions options;
+    options.index = options.record = n;
+    benchmark::DoNotOptimize(renderer.renderLabel(project, &values, options));
     ++record;
   }
   state.counters["labels/s"] =
@@ -145,15 +150,13 @@ QImage qrencodeSymbol(const std::string& utf8) {
 
 // The same label through a peer pipeline: QPainter text, libqrencode, libzint, Qt's BMP writer.
 void peerRecords(benchmark::State& state) {
-  TxtDataSource source;  // the same record reads, without the QR pictures it makes
   const LabelProject project = benchLabel();
+  auto source = openRecordSource(project.dataSource);  // the same record reads
   int record = 0;
   QFont font = qFontOf(project.components[0].font, 96);
   const QString text = QString::fromStdString(gbkToUtf8(kText));
   for (auto _ : state) {
-    LabelProject copy = project;
-    copy.components[1].kind = 1;  // read the field as text: the peer encodes it itself
-    source.applyRecord(record % kRecords + 1, copy);
+    const LabelValues values = bindRecord(project, (*source)->read(record % kRecords + 1).record);
     QImage label(400, 300, QImage::Format_RGB32);
     label.fill(Qt::white);
     {
@@ -162,9 +165,9 @@ void peerRecords(benchmark::State& state) {
       p.drawRect(0, 0, 399, 299);
       p.setFont(font);
       p.drawText(QRect(10, 10, 380, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-      p.drawImage(QRect(10, 60, 150, 150), qrencodeSymbol(copy.components[1].content));
+      p.drawImage(QRect(10, 60, 150, 150), qrencodeSymbol(values[1].text));
       p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(QRect(180, 80, 210, 100), zintCode128(copy.components[2].content));
+      p.drawImage(QRect(180, 80, 210, 100), zintCode128(values[2].text));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -229,9 +232,10 @@ void startupToPreview(benchmark::State& state) {
     controller.prepare = [&controller](LabelComponent& c, const ProjectFile& f) {
       prepareComponent(c, f, controller.runDir());
     };
-    auto renderer = std::make_shared<LabelRenderer>(logicalDpi(), &dialogs);
-    controller.previewRenderer = [renderer](LabelProject& p) {
-      return renderer->renderLabel(p, 0, 0, 1);
+    controller.previewRenderer = [](LabelProject& p) {
+      RenderOptions options;
+      options.frame = true;
+      return encodeBmp(LabelRenderer(logicalDpi()).renderLabel(p, nullptr, options).image);
     };
     if (!controller.startUp() || controller.preview().empty())
       state.SkipWithError("start-up failed");

@@ -1,11 +1,16 @@
 // labelprint print: prints the project's labels with the options of the print wizard given on
-// the command line, to a CUPS printer (made the default printer for the run) or into one PDF
+// the command line, to a CUPS queue (by name; the default printer is left alone) or into one PDF
 // file. Same layout choice and layouts as the wizard's print command.
+// labelprint check: the same run over the same options without printing: the problems of every
+// label and how many labels and pages the run would make.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 #include "app/cli.h"
 #include "app/main_controller.h"
@@ -15,14 +20,27 @@
 #include "platform/print_job.h"
 #include "platform/printer_directory.h"
 #include "platform/screen.h"
-#include "print/label_source.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
 
 namespace lp::cli {
 namespace {
 
-constexpr const char* kVerb = "print";
+constexpr const char* kPrintUsage =
+    "print [--dir DIR] (--pdf OUT.pdf | --printer NAME) [--thermal | --paper A3|A4|A5|B4|B5] "
+    "[--range current|all|FROM-TO] [--copies N] [--per-row N] [--orientation portrait|landscape] "
+    "[--left-margin MM] [--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM] [--dpi "
+    "N]";
+constexpr const char* kCheckUsage =
+    "check [--dir DIR] [--thermal | --paper A3|A4|A5|B4|B5] [--range current|all|FROM-TO] "
+    "[--copies N] [--per-row N] [--orientation portrait|landscape] [--left-margin MM] "
+    "[--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM]";
+
+// What a printer can take: beyond these a run is refused as a usage error.
+constexpr int kMaxCopies = 100000;
+constexpr int kMaxPerRow = 100;
+constexpr int kMaxLengthTenths = 5000;  // margins, gap and offsets: 500 mm
+constexpr int kMaxRowTenths = 20000;    // a thermal page: 2 m wide
 
 // The busy panel on a terminal: a progress bar on stderr.
 class ConsoleProgress : public PrintUi {
@@ -44,6 +62,10 @@ class ConsoleProgress : public PrintUi {
   void hideBusy() override {
     if (tty_ && last_ >= 0) std::fprintf(stderr, "\n");
   }
+  void showProblems(const std::vector<LabelProblem>& problems) override {
+    for (const std::string& line : problemLines(problems))
+      std::fprintf(stderr, "labelprint: %s\n", line.c_str());
+  }
 
  private:
   bool tty_;
@@ -59,11 +81,25 @@ std::optional<int> millimetres(const std::string& text) {
   return tenthsFromMillimetreText(text);
 }
 
-int printVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
+struct ParsedRun {
+  PrintJobOptions options;
+  std::string runDir;
+  std::optional<std::string> pdf;
+  std::optional<std::string> printer;
+  int dpi = 300;
+};
+
+// The wizard's options from the command line; an exit code when they are not usable.
+std::variant<ParsedRun, int> parseRun(const std::vector<std::string>& argv,
+                                      const std::string& defaultRunDir, const char* verb,
+                                      bool printing) {
   ArgParser args(argv);
-  const std::string runDir = args.takeDir(defaultRunDir);
-  const auto pdf = args.option("--pdf");
-  const auto printer = args.option("--printer");
+  ParsedRun run;
+  run.runDir = args.takeDir(defaultRunDir);
+  if (printing) {
+    run.pdf = args.option("--pdf");
+    run.printer = args.option("--printer");
+  }
   const bool thermal = args.flag("--thermal");
   const auto paper = args.option("--paper");
   const auto range = args.option("--range");
@@ -75,24 +111,41 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   const auto gap = args.option("--gap");
   const auto offsetLeft = args.option("--offset-left");
   const auto offsetTop = args.option("--offset-top");
-  const auto dpi = args.option("--dpi");
+  const auto dpi = printing ? args.option("--dpi") : std::nullopt;
   const std::vector<std::string> rest = args.positional();
-  if (args.error()) return usageError(kVerb, args.errorText());
-  if (!rest.empty()) return usageError(kVerb, "unexpected argument " + rest.front());
-  if (pdf.has_value() == printer.has_value())
-    return usageError(kVerb, "give exactly one of --pdf OUT.pdf and --printer NAME");
-  if (thermal && paper) return usageError(kVerb, "--thermal and --paper exclude each other");
-  if (dpi && !pdf) return usageError(kVerb, "--dpi applies to --pdf only");
+  if (args.error()) return usageError(verb, args.errorText());
+  if (!rest.empty()) return usageError(verb, "unexpected argument " + rest.front());
+  if (printing && run.pdf.has_value() == run.printer.has_value())
+    return usageError(verb, "give exactly one of --pdf OUT.pdf and --printer NAME");
+  if (thermal && paper) return usageError(verb, "--thermal and --paper exclude each other");
+  if (dpi && !run.pdf) return usageError(verb, "--dpi applies to --pdf only");
+  if (paper) {
+    // Rows, orientation, margins and gap belong to thermal rolls; sheets have their own grid.
+    const std::pair<const std::optional<std::string>&, const char*> thermalOnly[] = {
+        {perRow, "--per-row"},
+        {orientation, "--orientation"},
+        {leftMargin, "--left-margin"},
+        {topMargin, "--top-margin"},
+        {gap, "--gap"},
+        {offsetLeft, "--offset-left"},
+        {offsetTop, "--offset-top"}};
+    for (const auto& [value, name] : thermalOnly)
+      if (value)
+        return usageError(verb, std::string(name) + " applies to --thermal only, not to --paper");
+  }
 
   // The wizard's defaults, then the options given.
-  PrintJobOptions o;
+  PrintJobOptions& o = run.options;
   o.outcome = PrintOutcome::Finished;
   if (paper) {
     static const char* const kPapers[kPaperTypeCount] = {"A3", "A4", "A5", "B4", "B5"};
+    std::string upper = *paper;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     int index = -1;
     for (int i = 0; i < kPaperTypeCount; ++i)
-      if (*paper == kPapers[i]) index = i;
-    if (index < 0) return usageError(kVerb, "--paper is one of A3, A4, A5, B4, B5");
+      if (upper == kPapers[i]) index = i;
+    if (index < 0) return usageError(verb, "--paper is one of A3, A4, A5, B4, B5");
     o.printMode = PrintMode::PlainPaper;
     o.paperType = index;
   }
@@ -109,7 +162,10 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
           dash == std::string::npos ? std::string() : range->substr(dash + 1);
       const auto to = toText == "end" ? std::optional<int>(-1) : wholeNumber(toText);
       if (!from || !to)
-        return usageError(kVerb, "--range is current, all or FROM-TO (TO may be end)");
+        return usageError(verb, "--range is current, all or FROM-TO (TO may be end)");
+      const int first = from.value_or(0), last = to.value_or(0);
+      if (first < 1 || (last != -1 && last < first))
+        return usageError(verb, "--range FROM-TO needs 1 <= FROM <= TO (TO may be end)");
       o.rangeMode = RangeMode::SelectedRange;
       std::tie(o.rangeFrom, o.rangeTo) = PrintWizardController::normaliseRange(*from, *to);
     }
@@ -118,11 +174,15 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
     const std::optional<std::string>& text;
     int& field;
     const char* name;
-  } integers[] = {{copies, o.copies, "--copies"}, {perRow, o.labelsPerRow, "--per-row"}};
+    int max;
+  } integers[] = {{copies, o.copies, "--copies", kMaxCopies},
+                  {perRow, o.labelsPerRow, "--per-row", kMaxPerRow}};
   for (const auto& i : integers) {
     if (!i.text) continue;
     const auto value = wholeNumber(*i.text);
-    if (!value) return usageError(kVerb, std::string(i.name) + " needs a whole number");
+    if (!value || *value < 1 || *value > i.max)
+      return usageError(
+          verb, std::string(i.name) + " needs a whole number from 1 to " + std::to_string(i.max));
     i.field = *value;
   }
   const struct {
@@ -137,75 +197,143 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   for (const auto& l : lengths) {
     if (!l.text) continue;
     const auto value = millimetres(*l.text);
-    if (!value) return usageError(kVerb, std::string(l.name) + " needs millimetres");
+    if (!value || *value < 0 || *value > kMaxLengthTenths)
+      return usageError(verb, std::string(l.name) + " needs millimetres from 0 to " +
+                                  std::to_string(kMaxLengthTenths / 10));
     l.field = *value;
   }
   if (orientation) {
     if (*orientation != "portrait" && *orientation != "landscape")
-      return usageError(kVerb, "--orientation is portrait or landscape");
+      return usageError(verb, "--orientation is portrait or landscape");
     o.orientation = *orientation == "landscape" ? 1 : 0;
   }
-  int pdfDpi = 300;
   if (dpi) {
     const auto value = wholeNumber(*dpi);
     if (!value || *value < 50 || *value > 2400)
-      return usageError(kVerb, "--dpi needs a number from 50 to 2400");
-    pdfDpi = *value;
+      return usageError(verb, "--dpi needs a number from 50 to 2400");
+    run.dpi = *value;
   }
+  return run;
+}
 
-  ConsoleDialogs dialogs;
-  QtFontRegistry fonts;
-  auto controller = app::makeMainController(runDir, dialogs, fonts, nullptr, nullptr);
-  if (!controller->startUp()) return 1;
-  LabelProject& project = controller->project();
+// Checks what needs the project: a range needs a data source, a thermal row must fit a page.
+std::optional<int> checkAgainstProject(const PrintJobOptions& o, LabelProject& project,
+                                       const char* verb) {
   if (o.rangeMode == RangeMode::SelectedRange && !isBatchProject(project)) {
     std::fprintf(stderr, "labelprint: --range FROM-TO needs a project with a data source\n");
     return 1;
   }
+  if (o.printMode == PrintMode::Thermal) {
+    const ThermalGeometry g =
+        thermalGeometry(project.labelWidth, project.labelLength, std::max(1, o.labelsPerRow),
+                        o.leftMargin, o.topMargin, o.labelGap);
+    if (g.pageWidth > kMaxRowTenths || g.pageHeight > kMaxRowTenths)
+      return usageError(verb, "a row of " + std::to_string(o.labelsPerRow) +
+                                  " labels with these margins is wider than " +
+                                  std::to_string(kMaxRowTenths / 10) + " mm");
+  }
+  return std::nullopt;
+}
+
+// The PDF is written beside its final name and renamed over it only when the run printed.
+std::string temporaryBeside(const std::string& path) {
+  return path + ".part-" + std::to_string(::getpid());
+}
+
+int printVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
+  auto parsed = parseRun(argv, defaultRunDir, "print", true);
+  if (const int* rc = std::get_if<int>(&parsed)) return *rc;
+  ParsedRun& run = std::get<ParsedRun>(parsed);
+  PrintJobOptions& o = run.options;
+
+  ConsoleDialogs dialogs;
+  QtFontRegistry fonts;
+  auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
+  controller->previewRenderer = nullptr;
+  if (!controller->startUp()) return 1;
+  LabelProject& project = controller->project();
+  if (auto rc = checkAgainstProject(o, project, "print")) return *rc;
 
   ConsoleProgress ui;
-  CupsPrinterDirectory printers;
-  LabelSource labels(logicalDpi(), &dialogs);
-  if (pdf) {
+  const LabelRenderer renderer(logicalDpi());
+  if (run.pdf) {
+    const std::string& target = *run.pdf;
+    const std::string part = temporaryBeside(target);
     // Refuse an output file that cannot be written before anything is printed.
-    const bool existed = fileExists(*pdf);
-    std::FILE* probe = std::fopen(pdf->c_str(), "ab");
+    std::FILE* probe = std::fopen(part.c_str(), "wb");
     if (!probe) {
-      std::fprintf(stderr, "labelprint: cannot write %s\n", pdf->c_str());
+      std::fprintf(stderr, "labelprint: cannot write %s\n", target.c_str());
       return 1;
     }
     std::fclose(probe);
-    if (!existed) std::remove(pdf->c_str());
-    PdfPrintJob job(*pdf, pdfDpi);
-    PrintCommand command(ui, dialogs, printers, job, labels.fn());
-    command.printRun(o, project, false);
-    if (!job.finish()) {
-      std::fprintf(stderr, "labelprint: cannot write %s\n", pdf->c_str());
+    std::optional<RunReport> report;
+    bool written = false;
+    {
+      PdfPrintJob job(part, run.dpi);
+      PrintCommand command(ui, dialogs, job, renderer);
+      report = command.printRun(o, project);
+      written = job.finish();
+    }
+    if (!report || !report->printed() || !written) {
+      std::remove(part.c_str());
+      if (!written) std::fprintf(stderr, "labelprint: cannot write %s\n", target.c_str());
+      controller->cleanUp();
       return 1;
     }
-    if (job.pageCount() == 0)
-      std::fprintf(stderr, "labelprint: no label to print, %s not written\n", pdf->c_str());
+    if (std::rename(part.c_str(), target.c_str()) != 0) {
+      std::remove(part.c_str());
+      std::fprintf(stderr, "labelprint: cannot write %s\n", target.c_str());
+      return 1;
+    }
     return 0;
   }
+  CupsPrinterDirectory printers;
   const auto names = printers.listPrinters();
-  if (std::find(names.begin(), names.end(), *printer) == names.end()) {
-    std::fprintf(stderr, "labelprint: no printer named %s\n", printer->c_str());
+  if (std::find(names.begin(), names.end(), *run.printer) == names.end()) {
+    std::fprintf(stderr, "labelprint: no printer named %s\n", run.printer->c_str());
     return 1;
   }
-  o.printerName = *printer;
-  o.previousDefaultPrinter = printers.getDefaultPrinter();
+  o.printerName = *run.printer;
   QPrinterPrintJob job;
-  PrintCommand command(ui, dialogs, printers, job, labels.fn());
-  command.printRun(o, project, true);
-  return 0;
+  PrintCommand command(ui, dialogs, job, renderer);
+  const std::optional<RunReport> report = command.printRun(o, project);
+  return report && report->printed() ? 0 : 1;
 }
 
-VerbRegistrar reg(
-    kVerb, &printVerb,
-    "print [--dir DIR] (--pdf OUT.pdf | --printer NAME) [--thermal | --paper A3|A4|A5|B4|B5] "
-    "[--range current|all|FROM-TO] [--copies N] [--per-row N] [--orientation portrait|landscape] "
-    "[--left-margin MM] [--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM] [--dpi "
-    "N]");
+int checkVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
+  auto parsed = parseRun(argv, defaultRunDir, "check", false);
+  if (const int* rc = std::get_if<int>(&parsed)) return *rc;
+  ParsedRun& run = std::get<ParsedRun>(parsed);
+
+  ConsoleDialogs dialogs;
+  QtFontRegistry fonts;
+  auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
+  controller->previewRenderer = nullptr;
+  if (!controller->startUp()) return 1;
+  LabelProject& project = controller->project();
+  if (auto rc = checkAgainstProject(run.options, project, "check")) return *rc;
+
+  const LabelRenderer renderer(logicalDpi());
+  CountingPrintJob job(run.dpi);
+  const RunReport report = printLabels(project, run.options, renderer, job);
+  const std::vector<std::string> lines = problemLines(report.problems);
+  for (const std::string& line : lines) std::fprintf(stderr, "labelprint: %s\n", line.c_str());
+  controller->cleanUp();
+  if (report.failure && report.labels == 0) {
+    std::fprintf(stderr, "labelprint: 没有打印任何标签：%s\n", report.failure->message.c_str());
+    return 1;
+  }
+  if (report.failure) {
+    std::fprintf(stderr, "labelprint: %s\n", report.failure->message.c_str());
+    return 1;
+  }
+  std::printf("%lld labels on %lld pages, %zu problems\n", static_cast<long long>(report.labels),
+              static_cast<long long>(report.pages), lines.size());
+  return lines.empty() ? 0 : 4;
+}
+
+VerbRegistrar printReg("print", &printVerb, kPrintUsage);
+VerbRegistrar checkReg("check", &checkVerb, kCheckUsage);
 
 }  // namespace
 }  // namespace lp::cli

@@ -5,10 +5,13 @@
 
 #include "app/cli.h"
 #include "app/main_controller.h"
-#include "datasource/txt_data_source.h"
+#include "datasource/record_binding.h"
+#include "datasource/record_source.h"
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/screen.h"
+#include "print/print_command.h"
+#include "render/image_codecs.h"
 #include "render/label_renderer.h"
 
 namespace lp::cli {
@@ -30,7 +33,11 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   if (record && label) return usageError(kVerb, "--record and --label exclude each other");
   if (!isPictureOutput(*out)) return usageError(kVerb, "OUT must end in .bmp or .png");
   const std::optional<int> index = record ? wholeNumber(*record) : label ? wholeNumber(*label) : 0;
-  if (!index) return usageError(kVerb, record ? "--record needs a number" : "--label needs a number");
+  if (!index)
+    return usageError(kVerb, record ? "--record needs a number" : "--label needs a number");
+  if ((record || label) && *index < 1)
+    return usageError(
+        kVerb, std::string(record ? "--record" : "--label") + " needs a number of 1 or more");
 
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
@@ -39,18 +46,39 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   controller->previewRenderer = nullptr;
   if (!controller->startUp()) return 1;
 
-  TxtDataSource source;
-  LabelRenderer renderer(logicalDpi(), &dialogs);
-  renderer.recordReader = [&source](int n, LabelProject& p) { return source.applyRecord(n, p); };
-  const std::string picture =
-      renderer.renderLabel(controller->project(), record ? 1 : 0, *index, frame ? 1 : 0);
+  const LabelProject& design = controller->project();
+  const LabelRenderer renderer(logicalDpi());
+  RenderOptions options;
+  options.frame = frame;
+  options.index = *index;
+  RenderedLabel rendered;
   int rc = 0;
-  if (picture == kEndMarker) {
-    std::fprintf(stderr, "labelprint: record %d does not exist\n", *index);
-    rc = 3;
-  } else if (!writePictureOutput(*out, picture)) {
-    rc = 1;
+  if (record) {
+    auto source = openRecordSource(design.dataSource);
+    if (!source) {
+      std::fprintf(stderr, "labelprint: %s\n", source.reason().message.c_str());
+      return 1;
+    }
+    const RecordRead read = (*source)->read(*index);
+    if (read.status == RecordRead::Status::Failed) {
+      std::fprintf(stderr, "labelprint: %s\n", read.reason.message.c_str());
+      return 1;
+    }
+    if (read.status == RecordRead::Status::NoRecord) {
+      std::fprintf(stderr, "labelprint: record %d does not exist\n", *index);
+      return 3;
+    }
+    std::vector<LabelProblem> problems;
+    const LabelValues values = bindRecord(design, read.record, &problems);
+    options.record = *index;
+    rendered = renderer.renderLabel(design, &values, options);
+    rendered.problems.insert(rendered.problems.begin(), problems.begin(), problems.end());
+  } else {
+    rendered = renderer.renderLabel(design, nullptr, options);
   }
+  for (const std::string& line : problemLines(rendered.problems))
+    std::fprintf(stderr, "labelprint: %s\n", line.c_str());
+  if (!writePictureOutput(*out, encodeBmp(rendered.image))) rc = 1;
   controller->cleanUp();
   return rc;
 }

@@ -1,6 +1,6 @@
 // Wires the print command to the main window's "打印标签" button: the wizard over the window,
 // the busy panel (a caption frame over the window and its progress bar), the CUPS printer
-// directory, a QPrinter job on the default printer and the label renderer.
+// directory, a QPrinter job on the chosen queue and the label renderer.
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -16,7 +16,6 @@
 #include "platform/printer_directory.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/screen.h"
-#include "print/label_source.h"
 #include "print/print_command.h"
 
 namespace lp::app {
@@ -71,6 +70,16 @@ class WindowPrintUi : public PrintUi {
 
   void processEvents() override { QCoreApplication::processEvents(); }
 
+  void showProblems(const std::vector<LabelProblem>& problems) override {
+    const std::vector<std::string> lines = problemLines(problems);
+    constexpr size_t kShown = 40;
+    std::string text = "本次打印中有 " + std::to_string(lines.size()) + " 个问题：\r\n\r\n";
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i) text += lines[i] + "\r\n";
+    if (lines.size() > kShown)
+      text += "……另有 " + std::to_string(lines.size() - kShown) + " 个问题未列出";
+    main_.dialogs().message(text, "打印问题", MsgButtons::Ok, MsgIcon::Warning);
+  }
+
   void hideBusy() override {
     if (!window_) return;
     if (busy_) busy_->hide();
@@ -92,13 +101,13 @@ class WindowPrintUi : public PrintUi {
 struct PrintSession {
   PrintSession(MainController& main, MainWindow* window)
       : ui(main, window, printers),
-        labels(logicalDpi(), &main.dialogs()),
-        command(ui, main.dialogs(), printers, job, labels.fn()) {}
+        renderer(logicalDpi()),
+        command(ui, main.dialogs(), job, renderer) {}
 
   CupsPrinterDirectory printers;
   QPrinterPrintJob job;
   WindowPrintUi ui;
-  LabelSource labels;
+  LabelRenderer renderer;
   PrintCommand command;
 };
 

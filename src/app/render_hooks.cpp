@@ -1,11 +1,10 @@
 // Installs the label renderer into the main controller: every accepted Picture and QR code
-// component is prepared while the project loads, and the preview is renderLabel(project, 0, 0, 1)
-// (no data record, preview numbering, with the label frame).
-#include <memory>
-
+// component is prepared while the project loads, and the preview is the design as it is (no data
+// record, preview numbering, with the label frame).
 #include "app/main_controller.h"
 #include "platform/screen.h"
 #include "render/component_drawing.h"
+#include "render/image_codecs.h"
 #include "render/label_renderer.h"
 
 namespace lp::app {
@@ -15,10 +14,10 @@ const MainHookRegistrar installRenderer([](MainController& main, MainWindow*) {
   main.prepare = [&main](LabelComponent& c, const ProjectFile& file) {
     prepareComponent(c, file, main.runDir());
   };
-  // One renderer per controller: its auxiliary surfaces live as long as the window.
-  auto renderer = std::make_shared<LabelRenderer>(logicalDpi(), &main.dialogs());
-  main.previewRenderer = [renderer](LabelProject& project) {
-    return renderer->renderLabel(project, 0, 0, 1);
+  main.previewRenderer = [](LabelProject& project) {
+    RenderOptions options;
+    options.frame = true;
+    return encodeBmp(LabelRenderer(logicalDpi()).renderLabel(project, nullptr, options).image);
   };
 });
 

@@ -2,8 +2,6 @@
 
 #include "common/gbk.h"
 #include "common/text_utils.h"
-#include "render/barcodes.h"
-#include "render/component_drawing.h"
 
 namespace lp {
 
@@ -32,37 +30,6 @@ std::optional<std::vector<TxtFieldInfo>> TxtDataSource::listFields(const std::st
                       i < samples.size() ? samples[i] : std::string("<n/a>")});
   }
   return fields;
-}
-
-bool TxtDataSource::applyRecord(int n, LabelProject& project) {
-  if (n <= 0) return true;
-  std::string line;
-  if (reader_.readRecord(gbkToUtf8(project.dataSource.sourceFile), n, line) !=
-      TxtReader::Outcome::Found) {
-    return false;
-  }
-  std::vector<std::string> values = splitTxtFields(line);
-  for (LabelComponent& c : project.components) {
-    if (c.boundField < 1 || static_cast<size_t>(c.boundField) > values.size()) continue;
-    ComponentKind kind = c.kindCode();
-    if (kind != ComponentKind::Text && kind != ComponentKind::QrCode &&
-        kind != ComponentKind::EncryptedQrCode && kind != ComponentKind::Barcode) {
-      continue;
-    }
-    c.content = values[static_cast<size_t>(c.boundField - 1)];
-    if (kind == ComponentKind::Barcode && c.barcodeType == 0 && c.content.size() == 12) {
-      int digit = checkDigit(c.content, 0, nullptr);
-      c.content += digit >= 0 ? static_cast<char>('0' + digit) : '0';
-    }
-    if (kind == ComponentKind::EncryptedQrCode)
-      c.content = encryptContent(c.content, c.encryptionKey);
-    if (kind == ComponentKind::QrCode || kind == ComponentKind::EncryptedQrCode) {
-      c.qrPicture = makeQrPicture(c.content, c.width, c.height);
-      c.height = c.width;
-      c.codePicture = c.qrPicture;
-    }
-  }
-  return true;
 }
 
 }  // namespace lp

@@ -1,6 +1,5 @@
 // The TXT data source: a comma-separated GBK text file whose first line names the fields and
-// whose every further line is one record. listFields feeds the binding window; applyRecord
-// copies record n into the bound components before a label is drawn.
+// whose every further line is one record. listFields feeds the binding window.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +34,6 @@ class TxtDataSource {
   // path: the file name as the project holds it (GBK). On failure shows the connection error
   // and returns nullopt.
   std::optional<std::vector<TxtFieldInfo>> listFields(const std::string& path, Dialogs& dialogs);
-
-  // Copies record n of the project's data file into its bound Text, QrCode, EncryptedQrCode and
-  // Barcode components (re-encoding QR pictures, completing 12-digit EAN-13 values). n <= 0 is
-  // true without reading; false when the file cannot be read or has no record n.
-  bool applyRecord(int n, LabelProject& project);
 
  private:
   TxtReader reader_;  // keeps the line index of the file between calls

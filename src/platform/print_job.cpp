@@ -118,7 +118,10 @@ QPrinterPrintJob::~QPrinterPrintJob() { endPrint(); }
 int QPrinterPrintJob::dpi() const { return printer_ ? printer_->resolution() : 300; }
 
 bool QPrinterPrintJob::openJob(const PrintPaper& paper, int orientation) {
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  // The queue is addressed by name: the user's default printer is never changed for a run.
+  const QPrinterInfo info = printerName_.empty()
+                                ? QPrinterInfo::defaultPrinter()
+                                : QPrinterInfo::printerInfo(QString::fromStdString(printerName_));
   if (info.isNull()) return false;
   printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   printer_->setOutputFormat(QPrinter::NativeFormat);
@@ -218,8 +221,8 @@ class PdfFile {
     write("\nendstream\nendobj\n");
     const int page = beginObject();
     const std::string box = "[0 0 " + pdfNumber(pageWidth_) + " " + pdfNumber(pageHeight_) + "]";
-    std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + box +
-                       " /Resources << /XObject << ";
+    std::string dict =
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources << /XObject << ";
     for (int id : images_) dict += "/Im" + std::to_string(id) + " " + std::to_string(id) + " 0 R ";
     dict += ">> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n";
     write(dict);
@@ -398,6 +401,11 @@ void PdfPrintJob::endPage() {
 }
 
 // ---- RecordingPrintJob ---------------------------------------------------------------------
+
+bool CountingPrintJob::openJob(const PrintPaper& paper, int orientation) {
+  layout_ = layoutFor(paper, orientation, QMarginsF());
+  return layout_.isValid();
+}
 
 RecordingPrintJob::RecordingPrintJob(int dpi, QMarginsF unprintable)
     : dpi_(dpi), unprintable_(unprintable) {}

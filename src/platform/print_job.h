@@ -1,4 +1,4 @@
-// A print job on the system default printer, in the terms the print layouts use: lengths in
+// A print job on a printer queue, in the terms the print layouts use: lengths in
 // tenths of a millimetre (origin at the top-left of the printable area, y downward), pictures
 // drawn in device pixels. Three implementations: a QPrinter job on the default CUPS queue, a PDF
 // file that collects every page of a run, and a recorder for tests.
@@ -34,6 +34,9 @@ class PrintJob {
   // Opens a job under the document name "未命名打印作业". orientation 1 is landscape, anything
   // else portrait. Closes a job still open first.
   virtual bool startPrint(const PrintPaper& paper, int orientation) = 0;
+  // The queue the following jobs go to, by name ("" = the system's default printer). Jobs that
+  // write a file ignore it.
+  virtual void selectPrinter(const std::string& /*name*/) {}
   // Starts a page if none is open and draws the picture at (x, y) in its natural size in device
   // pixels (x and y are device pixels too).
   virtual void drawPicture(const QImage& picture, int x, int y) = 0;
@@ -89,12 +92,13 @@ class PagedPrintJob : public PrintJob {
   int marginRight_ = 0;
 };
 
-// Prints on the system default printer through Qt's CUPS support, no print dialog, images
-// lossless.
+// Prints on the selected queue (the system default when none is selected) through Qt's CUPS
+// support, no print dialog, images lossless.
 class QPrinterPrintJob : public PagedPrintJob {
  public:
   QPrinterPrintJob();
   ~QPrinterPrintJob() override;
+  void selectPrinter(const std::string& name) override { printerName_ = name; }
 
  protected:
   int dpi() const override;
@@ -106,6 +110,7 @@ class QPrinterPrintJob : public PagedPrintJob {
   void closeJob() override;
 
  private:
+  std::string printerName_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
 };
@@ -142,6 +147,27 @@ class PdfPrintJob : public PagedPrintJob {
   bool failed_ = false;
 };
 
+// Runs the layouts without output: counts the pages a run would make (the check verb).
+class CountingPrintJob : public PagedPrintJob {
+ public:
+  explicit CountingPrintJob(int dpi = 300) : dpi_(dpi) {}
+  int pageCount() const { return pages_; }
+
+ protected:
+  int dpi() const override { return dpi_; }
+  bool openJob(const PrintPaper& paper, int orientation) override;
+  QRectF printableMm() const override { return layout_.paintRect(QPageLayout::Millimeter); }
+  void beginPage() override { ++pages_; }
+  void paint(const QImage&, int, int) override {}
+  void endPage() override {}
+  void closeJob() override {}
+
+ private:
+  int dpi_;
+  QPageLayout layout_;
+  int pages_ = 0;
+};
+
 // Test double: records jobs, pages and the pictures drawn on them, and composes each page as
 // the printer would see it.
 class RecordingPrintJob : public PagedPrintJob {
@@ -164,6 +190,8 @@ class RecordingPrintJob : public PagedPrintJob {
   // dpi 254 makes one device pixel one tenth of a millimetre. `unprintable` (millimetres) is
   // the part of standard papers the device cannot print on.
   explicit RecordingPrintJob(int dpi = 254, QMarginsF unprintable = {});
+  void selectPrinter(const std::string& name) override { selectedPrinter = name; }
+  std::string selectedPrinter;
 
   std::vector<Job> jobs;
 

@@ -1,5 +1,10 @@
 #include "print/print_command.h"
 
+#include <set>
+
+#include "datasource/record_binding.h"
+#include "datasource/record_source.h"
+
 namespace lp {
 
 namespace {
@@ -24,7 +29,7 @@ LayoutChoice chooseLayout(const PrintJobOptions& options, bool batchProject) {
   switch (options.rangeMode) {
     case RangeMode::CurrentPage:
       choice.kind = thermal ? LayoutKind::ThermalSingle : LayoutKind::PaperSingle;
-      choice.sameLabel = 1;
+      choice.sameLabel = true;
       break;
     case RangeMode::AllLabels:
       if (batchProject) {
@@ -42,9 +47,134 @@ LayoutChoice chooseLayout(const PrintJobOptions& options, bool batchProject) {
   return choice;
 }
 
-PrintCommand::PrintCommand(PrintUi& ui, Dialogs& dialogs, PrinterDirectory& printers, PrintJob& job,
-                           LabelRenderFn render)
-    : ui_(ui), dialogs_(dialogs), printers_(printers), job_(job), render_(std::move(render)) {}
+bool isBatchLayout(LayoutKind kind) {
+  return kind == LayoutKind::ThermalBatch || kind == LayoutKind::PaperBatch;
+}
+
+std::vector<std::string> problemLines(const std::vector<LabelProblem>& problems) {
+  std::vector<std::string> lines;
+  std::set<std::string> seen;
+  for (const LabelProblem& p : problems) {
+    std::string line = formatProblem(p);
+    if (seen.insert(line).second) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
+                      const LabelRenderer& renderer, PrintJob& job, ProgressFn progress) {
+  RunReport report;
+  const bool batchProject =
+      !design.dataSource.sourceFile.empty() || design.dataSource.sourceType != 0;
+  const LayoutChoice choice = chooseLayout(o, batchProject);
+  const bool paper = o.printMode == PrintMode::PlainPaper;
+  if (o.copies < 1) {
+    report.failure = Reason{"打印份数至少为 1，没有打印任何标签"};
+    return report;
+  }
+
+  // Batch runs read their records from the design's data source; one that cannot be opened, or
+  // a range without a record, prints nothing.
+  std::unique_ptr<RecordSource> records;
+  if (isBatchLayout(choice.kind)) {
+    auto opened = openRecordSource(design.dataSource);
+    if (!opened) {
+      report.failure = opened.reason();
+      return report;
+    }
+    records = std::move(*opened);
+    const RecordRead first = records->read(choice.rangeFrom);
+    if (first.status == RecordRead::Status::Failed) {
+      report.failure = first.reason;
+      return report;
+    }
+    if (first.status == RecordRead::Status::NoRecord) {
+      report.failure =
+          Reason{choice.rangeFrom <= 1 ? std::string("数据源中没有记录")
+                                       : "所选范围内没有记录（数据源没有第 " +
+                                             std::to_string(choice.rangeFrom) + " 条记录）"};
+      return report;
+    }
+  }
+  const PaperDims sheet = paperSize(o.paperType);
+  if (paper && (design.labelWidth > sheet.width || design.labelLength > sheet.height)) {
+    report.failure = Reason{"标签尺寸大于纸张，没有可打印的标签"};
+    return report;
+  }
+
+  std::optional<Reason> readFailure;
+  LabelProducer labels = [&](int64_t index) {
+    RenderOptions ro;
+    ro.index = index;
+    ro.frame = paper;
+    RenderedLabel rendered;
+    if (records) {
+      RecordRead r = records->read(index);
+      if (r.status == RecordRead::Status::NoRecord) return LabelImage::end();
+      if (r.status == RecordRead::Status::Failed) {
+        readFailure =
+            Reason{"第 " + std::to_string(index) + " 条记录无法读取：" + r.reason.message};
+        return LabelImage::failed();
+      }
+      const LabelValues values = bindRecord(design, r.record, &report.problems);
+      ro.record = index;
+      rendered = renderer.renderLabel(design, &values, ro);
+    } else {
+      rendered = renderer.renderLabel(design, nullptr, ro);
+    }
+    report.problems.insert(report.problems.end(), rendered.problems.begin(),
+                           rendered.problems.end());
+    return LabelImage::label(std::move(rendered.image));
+  };
+
+  LayoutOptions lo;
+  lo.labelWidth = design.labelWidth;
+  lo.labelHeight = design.labelLength;
+  lo.copies = o.copies;
+  lo.labelsPerRow = o.labelsPerRow;
+  lo.orientation = o.orientation;
+  lo.leftMargin = o.leftMargin;
+  lo.topMargin = o.topMargin;
+  lo.labelGap = o.labelGap;
+  lo.leftOffset = o.leftOffset;
+  lo.topOffset = o.topOffset;
+  lo.paperType = o.paperType;
+  lo.paperWidth = sheet.width;
+  lo.paperHeight = sheet.height;
+  lo.rangeFrom = choice.rangeFrom;
+  lo.rangeTo = choice.rangeTo;
+  lo.sameLabel = choice.sameLabel;
+
+  PrintLayouts layouts(job, labels, std::move(progress));
+  LayoutResult result;
+  switch (choice.kind) {
+    case LayoutKind::ThermalSingle:
+      result = layouts.printThermalSingle(lo);
+      break;
+    case LayoutKind::ThermalBatch:
+      result = layouts.printThermalBatch(lo);
+      break;
+    case LayoutKind::PaperSingle:
+      result = layouts.printPaperSingle(lo);
+      break;
+    case LayoutKind::PaperBatch:
+      result = layouts.printPaperBatch(lo);
+      break;
+  }
+  report.labels = result.labels;
+  report.pages = result.pages;
+  if (result.failed)
+    report.failure = readFailure ? *readFailure : Reason{"标签无法生成，打印已中止"};
+  else if (result.nothingFits)
+    report.failure = Reason{"标签尺寸大于纸张的可打印区域，没有可打印的标签"};
+  else if (report.labels == 0)
+    report.failure = Reason{"没有可打印的标签"};
+  return report;
+}
+
+PrintCommand::PrintCommand(PrintUi& ui, Dialogs& dialogs, PrintJob& job,
+                           const LabelRenderer& renderer)
+    : ui_(ui), dialogs_(dialogs), job_(job), renderer_(renderer) {}
 
 bool PrintCommand::runPrint(LabelProject& project) {
   if (running_) return false;
@@ -54,64 +184,45 @@ bool PrintCommand::runPrint(LabelProject& project) {
     dialogs_.message("打印任务已被取消！", "取消打印", MsgButtons::Ok, MsgIcon::Information);
     return true;
   }
-  execute(options, project, true);
+  execute(options, project);
   return true;
 }
 
-bool PrintCommand::printRun(const PrintJobOptions& runOptions, LabelProject& project,
-                            bool switchPrinter) {
-  if (running_) return false;
+std::optional<RunReport> PrintCommand::printRun(const PrintJobOptions& runOptions,
+                                                LabelProject& project) {
+  if (running_) return std::nullopt;
   RunGuard guard(running_);
-  execute(runOptions, project, switchPrinter);
-  return true;
+  return execute(runOptions, project);
 }
 
-void PrintCommand::execute(const PrintJobOptions& o, LabelProject& project, bool switchPrinter) {
-  if (switchPrinter) printers_.setDefaultPrinter(o.printerName);
-  const PaperDims paper = paperSize(o.paperType);
+RunReport PrintCommand::execute(const PrintJobOptions& o, LabelProject& project) {
+  isBatchProject(project);  // keeps the project's batch flag up to date
   ui_.showBusy("请稍候，正在打印项目...");
   ui_.setProgress(0);
   ui_.processEvents();
-
-  const LayoutChoice choice = chooseLayout(o, isBatchProject(project));
-  // The layouts render from copies of this snapshot: the window's project may be replaced
-  // while events are processed during the run.
+  // The run draws from this snapshot: the window's project may be replaced while events are
+  // processed during the run.
   const LabelProject snapshot = project;
-  PrintLayouts layouts(job_, snapshot, render_, [this](int percent) {
+  job_.selectPrinter(o.printerName);
+  RunReport report = printLabels(snapshot, o, renderer_, job_, [this](int percent) {
     ui_.setProgress(percent);
     ui_.processEvents();
   });
-  const int paperMode = o.printMode == PrintMode::PlainPaper ? 1 : 0;
-  const auto singlePicture = [&] {
-    LabelProject copy = snapshot;
-    return render_(copy, 0, 0, paperMode);
-  };
-  switch (choice.kind) {
-    case LayoutKind::ThermalSingle:
-      layouts.printThermalSingle(singlePicture(), o.labelsPerRow, o.copies, o.orientation,
-                                 o.leftMargin, o.topMargin, o.labelGap, choice.sameLabel,
-                                 o.leftOffset, o.rightOffset, o.topOffset, o.bottomOffset);
-      break;
-    case LayoutKind::ThermalBatch:
-      layouts.printThermalBatch(o.labelsPerRow, o.copies, o.orientation, o.leftMargin, o.topMargin,
-                                o.labelGap, o.leftOffset, o.rightOffset, o.topOffset,
-                                o.bottomOffset, choice.rangeFrom, choice.rangeTo);
-      break;
-    case LayoutKind::PaperSingle:
-      layouts.printPaperSingle(singlePicture(), o.paperType, paper.width, paper.height, o.copies,
-                               choice.sameLabel);
-      break;
-    case LayoutKind::PaperBatch:
-      layouts.printPaperBatch(o.paperType, paper.width, paper.height, o.copies, choice.rangeFrom,
-                              choice.rangeTo);
-      break;
-  }
-
-  if (switchPrinter) printers_.setDefaultPrinter(o.previousDefaultPrinter);
   ui_.processEvents();
   ui_.hideBusy();
-  dialogs_.message("打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！", "打印",
-                   MsgButtons::Ok, MsgIcon::Information);
+  if (!report.problems.empty()) ui_.showProblems(report.problems);
+  if (report.printed()) {
+    dialogs_.message("打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！", "打印",
+                     MsgButtons::Ok, MsgIcon::Information);
+  } else if (report.labels > 0) {
+    dialogs_.message("打印已中止：" + report.failure->message + "\r\n已发送 " +
+                         std::to_string(report.labels) + " 张标签。",
+                     "打印", MsgButtons::Ok, MsgIcon::Error);
+  } else {
+    dialogs_.message("没有打印任何标签：" + report.failure->message, "打印", MsgButtons::Ok,
+                     MsgIcon::Warning);
+  }
+  return report;
 }
 
 }  // namespace lp

@@ -1,18 +1,16 @@
 #include "print/print_layouts.h"
 
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <limits>
 
 #include "print/print_options.h"
 #include "render/bicubic.h"
-#include "render/image_codecs.h"
 
 namespace lp {
 
 namespace {
-
-QImage decodePicture(const std::string& bytes) { return decodeImage(bytes); }
 
 // Typed-in row counts and margins may be absurd; sizes are computed wide and kept in range (a
 // canvas that large cannot be made, and nothing is drawn on it).
@@ -28,8 +26,6 @@ int rowX(int leftOffset, int i, int w, int gap) {
 
 }  // namespace
 
-bool isEndMarker(const std::string& picture) { return picture.size() == 1 && picture[0] == '\0'; }
-
 ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin,
                                 int topMargin, int labelGap) {
   const long long n = labelsPerRow;
@@ -42,9 +38,8 @@ ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRo
   return g;
 }
 
-PrintLayouts::PrintLayouts(PrintJob& job, const LabelProject& project, LabelRenderFn render,
-                           ProgressFn progress)
-    : job_(job), project_(project), render_(std::move(render)), progress_(std::move(progress)) {}
+PrintLayouts::PrintLayouts(PrintJob& job, LabelProducer labels, ProgressFn progress)
+    : job_(job), labels_(std::move(labels)), progress_(std::move(progress)) {}
 
 void PrintLayouts::progress(int copies, double done) {
   if (!progress_) return;
@@ -53,97 +48,99 @@ void PrintLayouts::progress(int copies, double done) {
   progress_(std::clamp(percent, 0, 100));
 }
 
-void PrintLayouts::printPagePicture() {
-  // The canvas goes to the printer directly: decoding its BMP and PNG encodings would give
-  // back the same pixels.
-  const int wd = job_.logicalToDevice(canvas_.width());
-  const int hd = job_.logicalToDevice(canvas_.height());
-  const QImage device = resampleBicubic(canvas_, wd, hd);
+void PrintLayouts::printPagePicture(int orientation) {
+  // In landscape the page's width and height are swapped: the row goes on it turned by 90
+  // degrees, so the whole row reaches the media.
+  const QImage page = orientation == 1 ? canvas_.transformed(QTransform().rotate(90)) : canvas_;
+  const int wd = job_.logicalToDevice(page.width());
+  const int hd = job_.logicalToDevice(page.height());
+  const QImage device = resampleBicubic(page, wd, hd);
   if (!device.isNull()) job_.drawPicture(device, 0, 0);
   job_.newPage();
   canvas_.fill(Qt::white);
-}
-
-void PrintLayouts::placeLabel(const std::string& picture, int x, int y, int w, int h) {
-  placeLabel(decodePicture(picture), x, y, w, h);
+  result_.labels += onPage_;
+  ++result_.pages;
+  onPage_ = 0;
 }
 
 void PrintLayouts::placeLabel(const QImage& label, int x, int y, int w, int h) {
+  ++onPage_;
   if (label.isNull() || canvas_.isNull()) return;
   QPainter painter(&canvas_);
   painter.drawImage(QRect(x, y, w, h), label);
 }
 
-void PrintLayouts::printThermalSingle(const std::string& labelPicture, int labelsPerRow, int copies,
-                                      int orientation, int leftMargin, int topMargin, int labelGap,
-                                      int sameLabel, int leftOffset, int /*rightOffset*/,
-                                      int topOffset, int /*bottomOffset*/) {
-  const QImage measured = decodePicture(labelPicture);
-  if (measured.isNull()) return;
-  const int w = measured.width();
-  const int h = measured.height();
-  const int n = std::max(1, labelsPerRow);
-  LabelProject copy = project_;
-  const ThermalGeometry g = thermalGeometry(w, h, n, leftMargin, topMargin, labelGap);
+LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
+  result_ = {};
+  const int w = std::max(o.labelWidth, 1);
+  const int h = std::max(o.labelHeight, 1);
+  const int n = std::max(1, o.labelsPerRow);
+  const ThermalGeometry g = thermalGeometry(w, h, n, o.leftMargin, o.topMargin, o.labelGap);
   canvas_ = QImage(std::max(1, g.rowWidth), std::max(1, g.rowHeight), QImage::Format_RGB32);
   canvas_.fill(Qt::white);
-  job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), orientation);
+  job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), o.orientation);
 
-  int remaining = copies;
+  int remaining = o.copies;
   int counter = 0;
   for (;;) {
-    progress(copies, copies - remaining);
+    progress(o.copies, o.copies - remaining);
     if (remaining < 1) break;
     const int k = std::min(remaining, n);
     for (int i = 1; i <= k; ++i) {
       ++counter;
-      const std::string picture = render_(copy, 0, sameLabel ? 0 : counter, 0);
-      placeLabel(picture, rowX(leftOffset, i, w, labelGap), topOffset, w, h);
+      const LabelImage label = labels_(o.sameLabel ? 0 : counter);
+      if (label.status != LabelImage::Status::Label) {
+        result_.failed = true;
+        job_.endPrint();
+        return result_;
+      }
+      placeLabel(label.image, rowX(o.leftOffset, i, w, o.labelGap), o.topOffset, w, h);
     }
     remaining -= k;
-    printPagePicture();
+    printPagePicture(o.orientation);
   }
   job_.endPrint();
+  return result_;
 }
 
-void PrintLayouts::printThermalBatch(int labelsPerRow, int copies, int orientation, int leftMargin,
-                                     int topMargin, int labelGap, int leftOffset,
-                                     int /*rightOffset*/, int topOffset, int /*bottomOffset*/,
-                                     int rangeFrom, int rangeTo) {
-  LabelProject copy = project_;
-  const int w = copy.labelWidth;
-  const int h = copy.labelLength;
-  if (w <= 0 || h <= 0) return;
-  const int n = std::max(1, labelsPerRow);
-  const ThermalGeometry g = thermalGeometry(w, h, n, leftMargin, topMargin, labelGap);
+LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
+  result_ = {};
+  const int w = o.labelWidth;
+  const int h = o.labelHeight;
+  if (w <= 0 || h <= 0) return result_;
+  const int n = std::max(1, o.labelsPerRow);
+  const ThermalGeometry g = thermalGeometry(w, h, n, o.leftMargin, o.topMargin, o.labelGap);
   canvas_ = QImage(std::max(1, g.rowWidth), std::max(1, g.rowHeight), QImage::Format_RGB32);
   canvas_.fill(Qt::white);
 
-  for (int pass = 1; pass <= copies; ++pass) {
-    progress(copies, pass);
-    job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), orientation);
+  for (int pass = 1; pass <= o.copies; ++pass) {
+    progress(o.copies, pass);
+    job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), o.orientation);
     int column = 1;
-    bool pending = false;
-    for (int record = rangeFrom;; ++record) {
-      const bool pastRange = rangeTo != -1 && record > rangeTo;
-      const std::string picture = pastRange ? std::string(1, '\0') : render_(copy, 1, record, 0);
-      if (isEndMarker(picture)) {
-        if (pending) printPagePicture();
+    for (int64_t record = o.rangeFrom;; ++record) {
+      const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
+      const LabelImage label = pastRange ? LabelImage::end() : labels_(record);
+      if (label.status == LabelImage::Status::Failed) {
+        result_.failed = true;
+        onPage_ = 0;
+        job_.endPrint();
+        return result_;
+      }
+      if (label.status == LabelImage::Status::End) {
+        if (onPage_ > 0) printPagePicture(o.orientation);
         break;
       }
-      placeLabel(picture, rowX(leftOffset, column, w, labelGap), topOffset, w, h);
-      pending = true;
+      placeLabel(label.image, rowX(o.leftOffset, column, w, o.labelGap), o.topOffset, w, h);
       if (column >= n) {
-        printPagePicture();
-        pending = false;
+        printPagePicture(o.orientation);
         column = 1;
       } else {
         ++column;
       }
     }
     job_.endPrint();
-    copy = project_;
   }
+  return result_;
 }
 
 PrintLayouts::Grid PrintLayouts::sheetGrid(int paperWidth, int paperHeight, int w, int h) const {
@@ -166,65 +163,72 @@ PrintLayouts::Grid PrintLayouts::startSheets(int paperType, int w, int h) {
   return onPrinter;
 }
 
-void PrintLayouts::printPaperSingle(const std::string& labelPicture, int paperType, int paperWidth,
-                                    int paperHeight, int copies, int sameLabel) {
-  const QImage measured = decodePicture(labelPicture);
-  if (measured.isNull()) return;
-  const int w = measured.width();
-  const int h = measured.height();
-  LabelProject copy = project_;
-  startSheets(paperType, w, h);
-  const Grid grid = sheetGrid(paperWidth, paperHeight, w, h);
+LayoutResult PrintLayouts::printPaperSingle(const LayoutOptions& o) {
+  result_ = {};
+  const int w = std::max(o.labelWidth, 1);
+  const int h = std::max(o.labelHeight, 1);
+  startSheets(o.paperType, w, h);
+  const Grid grid = sheetGrid(o.paperWidth, o.paperHeight, w, h);
+  result_.nothingFits = grid.columns <= 0 || grid.rows <= 0;
 
-  int remaining = copies;
+  int remaining = o.copies;
   int counter = 0;
-  while (remaining > 0 && grid.columns > 0 && grid.rows > 0) {
+  while (remaining > 0 && !result_.nothingFits) {
     for (int column = 1; column <= grid.columns; ++column) {
       for (int row = 1; row <= grid.rows; ++row) {
-        progress(copies, copies - remaining);
+        progress(o.copies, o.copies - remaining);
         if (remaining <= 0) continue;
         ++counter;
-        const std::string picture = render_(copy, 0, sameLabel ? 0 : counter, 1);
-        placeLabel(picture, (column - 1) * w + 1, (row - 1) * h + 1, w, h);
+        const LabelImage label = labels_(o.sameLabel ? 0 : counter);
+        if (label.status != LabelImage::Status::Label) {
+          result_.failed = true;
+          job_.endPrint();
+          return result_;
+        }
+        placeLabel(label.image, (column - 1) * w + 1, (row - 1) * h + 1, w, h);
         --remaining;
       }
     }
     printPagePicture();
   }
   job_.endPrint();
+  return result_;
 }
 
-void PrintLayouts::printPaperBatch(int paperType, int paperWidth, int paperHeight, int copies,
-                                   int rangeFrom, int rangeTo) {
-  LabelProject copy = project_;
-  const QImage measured = decodePicture(render_(copy, 0, 0, 1));
-  if (measured.isNull()) return;
-  startSheets(paperType, measured.width(), measured.height());
+LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
+  result_ = {};
+  const int w = std::max(o.labelWidth, 1);
+  const int h = std::max(o.labelHeight, 1);
+  startSheets(o.paperType, w, h);
+  const Grid grid = sheetGrid(o.paperWidth, o.paperHeight, w, h);
+  result_.nothingFits = grid.columns <= 0 || grid.rows <= 0;
+  if (result_.nothingFits) {
+    job_.endPrint();
+    return result_;
+  }
 
-  int count = 0;
   int column = 1;
   int row = 1;
-  for (int pass = 1; pass <= copies; ++pass) {
-    progress(copies, pass);
-    for (int record = rangeFrom;; ++record) {
-      const bool pastRange = rangeTo != -1 && record > rangeTo;
-      const std::string picture = pastRange ? std::string(1, '\0') : render_(copy, 1, record, 1);
-      if (isEndMarker(picture)) {
-        if (count > 0) printPagePicture();
+  for (int pass = 1; pass <= o.copies; ++pass) {
+    progress(o.copies, pass);
+    for (int64_t record = o.rangeFrom;; ++record) {
+      const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
+      const LabelImage label = pastRange ? LabelImage::end() : labels_(record);
+      if (label.status == LabelImage::Status::Failed) {
+        result_.failed = true;
+        onPage_ = 0;
+        job_.endPrint();
+        return result_;
+      }
+      if (label.status == LabelImage::Status::End) {
+        if (onPage_ > 0) printPagePicture();
         column = row = 1;
-        count = 0;
         break;
       }
-      const QImage label = decodePicture(picture);
-      const Grid grid = sheetGrid(paperWidth, paperHeight, label.width(), label.height());
-      if (grid.columns <= 0 || grid.rows <= 0) break;
-      placeLabel(label, (column - 1) * label.width() + 1, (row - 1) * label.height() + 1,
-                 label.width(), label.height());
-      ++count;
-      if (count >= grid.columns * grid.rows) {
+      placeLabel(label.image, (column - 1) * w + 1, (row - 1) * h + 1, w, h);
+      if (onPage_ >= int64_t{grid.columns} * grid.rows) {
         printPagePicture();
         column = row = 1;
-        count = 0;
       } else if (row < grid.rows) {
         ++row;
       } else {
@@ -234,6 +238,7 @@ void PrintLayouts::printPaperBatch(int paperType, int paperWidth, int paperHeigh
     }
   }
   job_.endPrint();
+  return result_;
 }
 
 }  // namespace lp

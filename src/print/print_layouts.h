@@ -1,25 +1,34 @@
-// The four batch print layouts: labels rendered one at a time, composed row by row (thermal
-// rolls) or in a grid (plain paper sheets) on a page picture whose pixels are tenths of a
-// millimetre, and each page printed as one picture scaled to the printer's device pixels.
+// The four batch print layouts: labels taken one at a time from a label producer, composed row
+// by row (thermal rolls) or in a grid (plain paper sheets) on a page picture whose pixels are
+// tenths of a millimetre, and each page printed as one picture scaled to the printer's device
+// pixels.
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <functional>
-#include <string>
 
 #include "platform/print_job.h"
-#include "project/label_project.h"
 
 namespace lp {
 
-// renderLabel(project, useRecord, index, paperMode): BMP picture bytes of one label, or the
-// one-byte end marker when record `index` does not exist.
-using LabelRenderFn =
-    std::function<std::string(LabelProject&, int useRecord, int index, int paperMode)>;
+// One label of a run as the layouts ask for it: its picture, the end of the labels (no such
+// record), or a failure that ends the run (a record that cannot be read).
+struct LabelImage {
+  enum class Status { Label, End, Failed };
+  Status status = Status::End;
+  QImage image;
+
+  static LabelImage label(QImage image) { return {Status::Label, std::move(image)}; }
+  static LabelImage end() { return {}; }
+  static LabelImage failed() { return {Status::Failed, {}}; }
+};
+
+// Label `index`: a record number in the batch layouts; in the single layouts the label's number
+// 1, 2, 3, ... or 0 for every label when the same label repeats.
+using LabelProducer = std::function<LabelImage(int64_t index)>;
 // Shows a progress value 0..100 and lets the window repaint.
 using ProgressFn = std::function<void(int percent)>;
-
-bool isEndMarker(const std::string& picture);
 
 // Paper and row picture of the thermal layouts for labels of width x height.
 struct ThermalGeometry {
@@ -31,37 +40,58 @@ struct ThermalGeometry {
 ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRow, int leftMargin,
                                 int topMargin, int labelGap);
 
+// The options of one layout run. Lengths are tenths of a millimetre.
+struct LayoutOptions {
+  int labelWidth = 0;  // the design's size
+  int labelHeight = 0;
+  int copies = 1;
+  // Thermal rolls: labels per row (below 1: one), orientation (1 landscape: each row is printed
+  // turned by 90 degrees on a page whose width and height are swapped), margins, gap, offsets.
+  int labelsPerRow = 1;
+  int orientation = 0;
+  int leftMargin = 0;
+  int topMargin = 0;
+  int labelGap = 0;
+  int leftOffset = 0;
+  int topOffset = 0;
+  // Sheets: paper type 0..4 and its size.
+  int paperType = 0;
+  int paperWidth = 0;
+  int paperHeight = 0;
+  // Batch layouts: records rangeFrom..rangeTo (-1: to the last).
+  int64_t rangeFrom = 1;
+  int64_t rangeTo = -1;
+  // Single layouts: every label is label 0.
+  bool sameLabel = false;
+};
+
+// What a layout run did.
+struct LayoutResult {
+  int64_t labels = 0;  // labels placed on printed pages
+  int64_t pages = 0;
+  bool failed = false;       // stopped by a label that could not be made
+  bool nothingFits = false;  // the label is larger than the printable part of the sheet
+};
+
 class PrintLayouts {
  public:
-  // Renders from copies of `project`; the project itself is never changed.
-  PrintLayouts(PrintJob& job, const LabelProject& project, LabelRenderFn render,
-               ProgressFn progress = {});
+  PrintLayouts(PrintJob& job, LabelProducer labels, ProgressFn progress = {});
 
-  // `copies` labels in rows of labelsPerRow; sameLabel 1 renders every label with index 0, 0
-  // numbers them 1, 2, 3, ... A labelsPerRow below 1 prints one label per row.
-  void printThermalSingle(const std::string& labelPicture, int labelsPerRow, int copies,
-                          int orientation, int leftMargin, int topMargin, int labelGap,
-                          int sameLabel, int leftOffset, int rightOffset, int topOffset,
-                          int bottomOffset);
-  // Records rangeFrom..rangeTo (-1: to the last) in rows, the whole range `copies` times, one
-  // print job per pass.
-  void printThermalBatch(int labelsPerRow, int copies, int orientation, int leftMargin,
-                         int topMargin, int labelGap, int leftOffset, int rightOffset,
-                         int topOffset, int bottomOffset, int rangeFrom, int rangeTo);
+  // `copies` labels in rows of labelsPerRow.
+  LayoutResult printThermalSingle(const LayoutOptions& o);
+  // Records rangeFrom..rangeTo in rows, the whole range `copies` times, one print job per pass.
+  LayoutResult printThermalBatch(const LayoutOptions& o);
   // `copies` labels in a grid, columns filled top to bottom, on sheets of paper type 0..4.
-  void printPaperSingle(const std::string& labelPicture, int paperType, int paperWidth,
-                        int paperHeight, int copies, int sameLabel);
+  LayoutResult printPaperSingle(const LayoutOptions& o);
   // Records rangeFrom..rangeTo in a grid, `copies` passes in one job, each pass on fresh sheets.
-  void printPaperBatch(int paperType, int paperWidth, int paperHeight, int copies, int rangeFrom,
-                       int rangeTo);
+  LayoutResult printPaperBatch(const LayoutOptions& o);
 
  private:
   struct Grid {
     int columns = 0;
     int rows = 0;
   };
-  void printPagePicture();
-  void placeLabel(const std::string& picture, int x, int y, int w, int h);
+  void printPagePicture(int orientation = 0);
   void placeLabel(const QImage& label, int x, int y, int w, int h);
   void progress(int copies, double done);
   // Opens the sheet job and sizes the canvas for labels of w x h; the grid that fits the
@@ -70,10 +100,11 @@ class PrintLayouts {
   Grid sheetGrid(int paperWidth, int paperHeight, int w, int h) const;
 
   PrintJob& job_;
-  const LabelProject& project_;
-  LabelRenderFn render_;
+  LabelProducer labels_;
   ProgressFn progress_;
   QImage canvas_;
+  LayoutResult result_;
+  int64_t onPage_ = 0;  // labels placed on the page being composed
 };
 
 }  // namespace lp

@@ -119,12 +119,18 @@ void createEanSurface(DrawCanvas& surface) {
   surface.textColour(0);
 }
 
+bool isValidEan13(std::string_view content) {
+  if (content.size() != 13) return false;
+  for (char c : content)
+    if (c < '0' || c > '9') return false;
+  // A wrong 13th digit makes a symbol every scanner rejects.
+  return checkDigit(content.substr(0, 12), 0) == content[12] - '0';
+}
+
 std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDigits,
                       Dialogs* dialogs) {
   surface.clear();
-  bool valid = content.size() == 13;
-  for (char c : content) valid = valid && c >= '0' && c <= '9';
-  if (!valid) {
+  if (!isValidEan13(content)) {
     if (dialogs)
       dialogs->message("请先输入有效的13位国际条码！", "提示", MsgButtons::Ok, MsgIcon::Error);
     return surface.toBmp();
@@ -152,6 +158,14 @@ std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDi
     }
   }
   return surface.toBmp();
+}
+
+bool code39Encodable(std::string_view content) {
+  const std::string text = code39Text(content);
+  if (text.find('*', 1) != text.size() - 1) return false;
+  for (char ch : text)
+    if (!code39Pattern(ch)) return false;
+  return true;
 }
 
 Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow, int x0, int y0,

@@ -25,9 +25,12 @@ inline constexpr int kEanSurfaceHeight = 110;
 inline constexpr int kEanSurfaceDpi = 72;
 void createEanSurface(DrawCanvas& surface);
 
+// True for 13 digits whose last is the check digit of the first 12.
+bool isValidEan13(std::string_view content);
+
 // Draws the symbol on the EAN surface and returns the surface's picture bytes. A content that
-// is not exactly 13 digits asks "请先输入有效的13位国际条码！" (when dialogs is given) and gives
-// the blank surface's picture.
+// is not a valid EAN-13 (13 digits, the last its check digit) asks "请先输入有效的13位国际条码！"
+// (when dialogs is given) and gives the blank surface's picture.
 std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDigits,
                       Dialogs* dialogs);
 
@@ -40,6 +43,9 @@ struct Code39Result {
 };
 Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow, int x0, int y0,
                         int barHeight);
+
+// True when drawCode39 can draw the content (every character in the table, no "*").
+bool code39Encodable(std::string_view content);
 
 // The canvas width that holds the whole Code 39 symbol of `content` drawn from x0 = 0.
 int code39CanvasWidth(std::string_view content, int narrow);

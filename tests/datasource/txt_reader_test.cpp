@@ -15,6 +15,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "datasource/record_source.h"
 #include "datasource/txt_data_source.h"
 #include "lock_holder.h"
 #include "platform/scripted_dialogs.h"
@@ -207,9 +208,14 @@ TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
     EXPECT_EQ(dialogs.asked[0].text, kOpenFailed);
     EXPECT_EQ(dialogs.asked[0].caption, "数据源连接错误");
     EXPECT_EQ(dialogs.asked[0].icon, MsgIcon::Error);
-    EXPECT_FALSE(source.applyRecord(1, project));
+    // A record of a file that stays locked is a failure with its reason, not the end.
+    auto records = openRecordSource(project.dataSource);
+    ASSERT_TRUE(records.ok());
+    const RecordRead locked = (*records)->read(1);
+    EXPECT_EQ(locked.status, RecordRead::Status::Failed);
+    EXPECT_NE(locked.reason.message.find(path), std::string::npos);
   }
-  EXPECT_TRUE(source.applyRecord(1, project));
+  EXPECT_EQ((*openRecordSource(project.dataSource))->read(1).status, RecordRead::Status::Found);
   EXPECT_TRUE(source.listFields(utf8ToGbk(path), dialogs));
 
   // A lock held only for a moment is waited out instead of failing the record.

@@ -53,7 +53,7 @@ TEST(PrintVerb, SampleRangeOnA5ToPdf) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("out.pdf");
   QString err;
-  ASSERT_EQ(runPrint({"--pdf", pdf, "--paper", "A5", "--range", "2-end", "--dpi", "254"}, &err), 0)
+  ASSERT_EQ(runPrint({"--pdf", pdf, "--paper", "a5", "--range", "2-end", "--dpi", "254"}, &err), 0)
       << err.toStdString();
   EXPECT_TRUE(err.contains(QString::fromUtf8("打印输出完成")));
   QProcess::execute("pdftoppm", {"-r", "254", "-png", pdf, dir.filePath("page")});
@@ -69,13 +69,21 @@ TEST(PrintVerb, SampleRangeOnA5ToPdf) {
 }
 
 TEST(PrintVerb, UsageErrors) {
-  for (const QStringList& bad : {QStringList{}, QStringList{"--pdf", "a.pdf", "--printer", "p"},
-                                 QStringList{"--pdf", "a.pdf", "--paper", "C4"},
-                                 QStringList{"--pdf", "a.pdf", "--thermal", "--paper", "A4"},
-                                 QStringList{"--pdf", "a.pdf", "--range", "5-x"},
-                                 QStringList{"--pdf", "a.pdf", "--gap", "2mm"},
-                                 QStringList{"--pdf", "a.pdf", "--copies", "two"},
-                                 QStringList{"--pdf", "a.pdf", "--orientation", "up"}}) {
+  for (const QStringList& bad :
+       {QStringList{}, QStringList{"--pdf", "a.pdf", "--printer", "p"},
+        QStringList{"--pdf", "a.pdf", "--paper", "C4"},
+        QStringList{"--pdf", "a.pdf", "--thermal", "--paper", "A4"},
+        QStringList{"--pdf", "a.pdf", "--range", "5-x"},
+        QStringList{"--pdf", "a.pdf", "--gap", "2mm"},
+        QStringList{"--pdf", "a.pdf", "--copies", "two"},
+        QStringList{"--pdf", "a.pdf", "--orientation", "up"},
+        QStringList{"--pdf", "a.pdf", "--range", "5-2"},
+        QStringList{"--pdf", "a.pdf", "--range", "0-2"},
+        QStringList{"--pdf", "a.pdf", "--copies", "0"},
+        QStringList{"--pdf", "a.pdf", "--per-row", "1000"},
+        QStringList{"--pdf", "a.pdf", "--left-margin", "1e9"},
+        QStringList{"--pdf", "a.pdf", "--paper", "A4", "--per-row", "2"},
+        QStringList{"--pdf", "a.pdf", "--paper", "a4", "--orientation", "landscape"}}) {
     EXPECT_EQ(runPrint(bad), 2) << bad.join(' ').toStdString();
   }
   if (QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb"))) {
@@ -83,6 +91,38 @@ TEST(PrintVerb, UsageErrors) {
     EXPECT_EQ(runPrint({"--pdf", "/nonexistent-folder/out.pdf"}, &err), 1);
     EXPECT_FALSE(err.contains(QString::fromUtf8("打印输出完成")));
   }
+}
+
+TEST(PrintVerb, ARunThatPrintsNothingFailsAndKeepsAnEarlierFile) {
+  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb")))
+    GTEST_SKIP() << "sample project not built";
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("out.pdf");
+  {
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
+  QString err;
+  EXPECT_EQ(runPrint({"--pdf", pdf, "--range", "7-9"}, &err), 1);
+  EXPECT_FALSE(err.contains(QString::fromUtf8("打印输出完成"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QString::fromUtf8("所选范围内没有记录"))) << err.toStdString();
+  QFile kept(pdf);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"});  // nothing left over
+}
+
+TEST(CheckVerb, SampleRunWithoutPrinting) {
+  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb")))
+    GTEST_SKIP() << "sample project not built";
+  const RunDir runDir;
+  QProcess p;
+  p.start(kLabelprint, {"check", "--dir", runDir.path(), "--paper", "A4"});
+  p.waitForFinished(120000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+            QStringLiteral("3 labels on 1 pages, 0 problems"));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "platform/dialogs.h"
 #include "platform/printer_directory.h"
 #include "platform/scripted_dialogs.h"
-#include "print/label_source.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
+#include "render/label_renderer.h"
 
 namespace lp {
 namespace {
@@ -72,9 +72,10 @@ class NoUi : public PrintUi {
     if (onEvents) onEvents();
   }
   void hideBusy() override {}
+  void showProblems(const std::vector<LabelProblem>&) override {}
 };
 
-TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
+TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultLeftAlone) {
   if (!test::PrivateCupsServer::available()) GTEST_SKIP() << "cupsd or cups-pdf not installed";
   test::PrivateCupsServer cups;
   // Queue names of this process only: cups-pdf keeps its queue settings in the system folder.
@@ -85,10 +86,9 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   CupsPrinterDirectory printers;
   const auto names = printers.listPrinters();
   EXPECT_NE(std::find(names.begin(), names.end(), labelQueue), names.end());
-  ASSERT_TRUE(printers.setDefaultPrinter(office));
-  EXPECT_EQ(printers.getDefaultPrinter(), office);
-  EXPECT_FALSE(printers.setDefaultPrinter("no_such_queue"));
-  EXPECT_EQ(printers.getDefaultPrinter(), office);
+  // No default printer yet: the run must not leave one behind.
+  const std::string before = printers.getDefaultPrinter();
+  EXPECT_NE(before, labelQueue);
 
   // Seven records, 3 across on 40 x 30 mm labels: rows (1,2,3), (4,5,6), (7).
   QTemporaryDir data;
@@ -96,11 +96,10 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   NoUi ui;
   ScriptedDialogs dialogs;
   QPrinterPrintJob job;
-  LabelSource labels;
-  PrintCommand command(ui, dialogs, printers, job, labels.fn());
+  const LabelRenderer renderer;
+  PrintCommand command(ui, dialogs, job, renderer);
   ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
     PrintWizardController w(o, p, printers, dialogs);
-    EXPECT_EQ(w.fields.printerIndex >= 0 ? w.fields.printers[w.fields.printerIndex] : "", office);
     const auto it = std::find(w.fields.printers.begin(), w.fields.printers.end(), labelQueue);
     w.fields.printerIndex = static_cast<int>(it - w.fields.printers.begin());
     w.fields.labelsPerRow = "3";
@@ -111,8 +110,8 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
     if (defaultDuringRun.empty()) defaultDuringRun = printers.getDefaultPrinter();
   };
   ASSERT_TRUE(command.runPrint(project));
-  EXPECT_EQ(defaultDuringRun, labelQueue);
-  EXPECT_EQ(printers.getDefaultPrinter(), office);
+  EXPECT_EQ(defaultDuringRun, before);
+  EXPECT_EQ(printers.getDefaultPrinter(), before);
 
   const auto pdfs = cups.waitForPdfs(1);
   ASSERT_EQ(pdfs.size(), 1u);
@@ -127,9 +126,16 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
   EXPECT_EQ(rowOnPaper(pages[2], 3, 400, 300, 20, 300),
             (std::vector<std::string>{"LP-0007", "<none>", "<none>"}));
 
-  // The same records on A5 sheets: 3 x 7 labels fit, the seven fill the first column.
+  // The same records on A5 sheets: 3 x 7 labels fit, the seven fill the first column. Now
+  // with a default printer set: it stays the default, during the run and after it.
+  ASSERT_TRUE(printers.setDefaultPrinter(office));
+  EXPECT_EQ(printers.getDefaultPrinter(), office);
+  EXPECT_FALSE(printers.setDefaultPrinter("no_such_queue"));
+  EXPECT_EQ(printers.getDefaultPrinter(), office);
+  defaultDuringRun.clear();
   ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
     PrintWizardController w(o, p, printers, dialogs);
+    EXPECT_EQ(w.fields.printerIndex >= 0 ? w.fields.printers[w.fields.printerIndex] : "", office);
     const auto it = std::find(w.fields.printers.begin(), w.fields.printers.end(), labelQueue);
     w.fields.printerIndex = static_cast<int>(it - w.fields.printers.begin());
     w.fields.printMode = PrintMode::PlainPaper;
@@ -137,6 +143,7 @@ TEST(CupsPrinting, BatchThroughTheChosenQueueWithTheDefaultRestored) {
     w.finish();
   };
   ASSERT_TRUE(command.runPrint(project));
+  EXPECT_EQ(defaultDuringRun, office);
   EXPECT_EQ(printers.getDefaultPrinter(), office);
   const auto both = cups.waitForPdfs(2);
   ASSERT_EQ(both.size(), 2u);
@@ -159,14 +166,29 @@ TEST(PdfPrinting, EveryJobOfARunInOneFileEachPageAtItsSize) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("run.pdf").toStdString();
   test::FakeLabels labels(500, 300, 5);
-  const LabelProject project = test::fakeProject(500, 300, true);
   {
     PdfPrintJob job(path, 300);
-    PrintLayouts layouts(job, project, labels.fn());
-    layouts.printThermalBatch(2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 1, 3);  // 2 jobs x 2 rows
-    layouts.printPaperBatch(2, 1480, 2100, 1, 1, -1);                  // 1 A5 sheet
-    layouts.printThermalSingle(labels.render(0, 0, 0), 2, 1, 1, 20, 10, 20, 0, 0, 0, 0,
-                               0);  // landscape
+    LayoutOptions rows;
+    rows.labelWidth = 500;
+    rows.labelHeight = 300;
+    rows.labelsPerRow = 2;
+    rows.copies = 2;
+    rows.leftMargin = 20;
+    rows.topMargin = 10;
+    rows.labelGap = 20;
+    rows.rangeTo = 3;
+    PrintLayouts(job, labels.producer(true)).printThermalBatch(rows);  // 2 jobs x 2 rows
+    LayoutOptions sheet;
+    sheet.labelWidth = 500;
+    sheet.labelHeight = 300;
+    sheet.paperType = 2;
+    sheet.paperWidth = 1480;
+    sheet.paperHeight = 2100;
+    PrintLayouts(job, labels.producer(true, true)).printPaperBatch(sheet);  // 1 A5 sheet
+    LayoutOptions landscape = rows;
+    landscape.copies = 1;
+    landscape.orientation = 1;
+    PrintLayouts(job, labels.producer(false)).printThermalSingle(landscape);
     EXPECT_TRUE(job.finish());
     EXPECT_EQ(job.pageCount(), 6);
   }

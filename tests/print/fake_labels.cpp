@@ -3,7 +3,6 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
-#include <QBuffer>
 #include <QPainter>
 #include <cstdio>
 
@@ -13,12 +12,12 @@
 
 namespace lp::test {
 
-std::string FakeLabels::render(int useRecord, int index, int paperMode) {
+LabelImage FakeLabels::label(bool batch, int64_t index, bool frame) {
   ++calls;
-  if (useRecord == 1 && (index < 1 || index > records_)) return std::string(1, '\0');
-  const std::string text = useRecord == 1 ? "R" + std::to_string(index)
-                           : index == 0   ? std::string("CUR")
-                                          : "N" + std::to_string(index);
+  if (batch && (index < 1 || index > records_)) return LabelImage::end();
+  const std::string text = batch        ? "R" + std::to_string(index)
+                           : index == 0 ? std::string("CUR")
+                                        : "N" + std::to_string(index);
   QImage label(width_, height_, QImage::Format_RGB32);
   label.fill(Qt::white);
   const int side = std::min(width_, height_) - 40;
@@ -28,16 +27,12 @@ std::string FakeLabels::render(int useRecord, int index, int paperMode) {
   for (int y = 0; y < m.height(); ++y)
     for (int x = 0; x < m.width(); ++x)
       if (m.get(x, y)) label.setPixel(20 + x, 20 + y, 0xFF000000);
-  if (paperMode == 1) {
+  if (frame) {
     QPainter p(&label);
     p.setPen(Qt::black);
     p.drawRect(0, 0, width_ - 1, height_ - 1);
   }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  label.save(&buffer, "BMP");
-  return bytes.toStdString();
+  return LabelImage::label(label);
 }
 
 LabelProject fakeProject(int width, int height, bool batch) {
@@ -63,6 +58,7 @@ LabelProject dataBoundProject(const std::string& folder, int records) {
   LabelProject project = fakeProject(400, 300, true);
   project.dataSource.sourceFile = txt;
   LabelComponent qr;
+  qr.number = 1;
   qr.kind = static_cast<int>(ComponentKind::QrCode);
   qr.kindName = kindNameOf(qr.kind);
   qr.left = 20;
@@ -71,6 +67,7 @@ LabelProject dataBoundProject(const std::string& folder, int records) {
   qr.height = 240;
   qr.boundField = 1;
   LabelComponent text = qr;
+  text.number = 2;
   text.kind = static_cast<int>(ComponentKind::Text);
   text.kindName = kindNameOf(text.kind);
   text.left = 275;

@@ -1,12 +1,13 @@
-// Test stand-in for the label renderer: every label is a white picture with a QR code that
+// Test stand-in for the labels of a run: every label is a white picture with a QR code that
 // names it ("R7" for data record 7, "N3" for label number 3, "CUR" for the current label), so
-// a test can decode which label landed where. Paper mode draws the one-pixel outline.
+// a test can decode which label landed where.
 #pragma once
 
 #include <QImage>
 #include <string>
 
 #include "print/print_layouts.h"
+#include "project/label_project.h"
 
 namespace lp::test {
 
@@ -15,12 +16,12 @@ class FakeLabels {
   FakeLabels(int width, int height, int records)
       : width_(width), height_(height), records_(records) {}
 
-  LabelRenderFn fn() {
-    return [this](LabelProject&, int useRecord, int index, int paperMode) {
-      return render(useRecord, index, paperMode);
-    };
+  // The labels of a batch layout (index = record number) or of a single layout (index = label
+  // number, 0 = the current label); `frame` draws the one-pixel outline of paper labels.
+  LabelProducer producer(bool batch, bool frame = false) {
+    return [this, batch, frame](int64_t index) { return label(batch, index, frame); };
   }
-  std::string render(int useRecord, int index, int paperMode);
+  LabelImage label(bool batch, int64_t index, bool frame);
   int calls = 0;
 
  private:

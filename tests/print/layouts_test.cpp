@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTransform>
 #include <limits>
 
 #include "fake_labels.h"
@@ -16,6 +17,56 @@ using test::fakeProject;
 using test::labelAt;
 
 using Page = RecordingPrintJob::Page;
+
+// Layout options in the order of the wizard's fields.
+LayoutOptions thermalSingle(const LabelProject& p, int perRow, int copies, int orientation,
+                            int leftMargin, int topMargin, int gap, int same, int leftOffset,
+                            int /*rightOffset*/, int topOffset, int /*bottomOffset*/) {
+  LayoutOptions o;
+  o.labelWidth = p.labelWidth;
+  o.labelHeight = p.labelLength;
+  o.labelsPerRow = perRow;
+  o.copies = copies;
+  o.orientation = orientation;
+  o.leftMargin = leftMargin;
+  o.topMargin = topMargin;
+  o.labelGap = gap;
+  o.sameLabel = same != 0;
+  o.leftOffset = leftOffset;
+  o.topOffset = topOffset;
+  return o;
+}
+
+LayoutOptions thermalBatch(const LabelProject& p, int perRow, int copies, int orientation,
+                           int leftMargin, int topMargin, int gap, int leftOffset, int rightOffset,
+                           int topOffset, int bottomOffset, int from, int to) {
+  LayoutOptions o = thermalSingle(p, perRow, copies, orientation, leftMargin, topMargin, gap, 0,
+                                  leftOffset, rightOffset, topOffset, bottomOffset);
+  o.rangeFrom = from;
+  o.rangeTo = to;
+  return o;
+}
+
+LayoutOptions paperSingle(const LabelProject& p, int paperType, int width, int height, int copies,
+                          int same) {
+  LayoutOptions o;
+  o.labelWidth = p.labelWidth;
+  o.labelHeight = p.labelLength;
+  o.paperType = paperType;
+  o.paperWidth = width;
+  o.paperHeight = height;
+  o.copies = copies;
+  o.sameLabel = same != 0;
+  return o;
+}
+
+LayoutOptions paperBatch(const LabelProject& p, int paperType, int width, int height, int copies,
+                         int from, int to) {
+  LayoutOptions o = paperSingle(p, paperType, width, height, copies, 0);
+  o.rangeFrom = from;
+  o.rangeTo = to;
+  return o;
+}
 
 // The one picture of a page at its place, as the printer gets it.
 QImage pagePicture(const Page& page) {
@@ -41,8 +92,8 @@ TEST(ThermalLayouts, SingleRowsOfThreeWithMarginsAndGap) {
   FakeLabels labels(400, 300, 0);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(400, 300, false);
-  PrintLayouts layouts(job, project, labels.fn());
-  layouts.printThermalSingle(labels.render(0, 0, 0), 3, 7, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+  PrintLayouts(job, labels.producer(false))
+      .printThermalSingle(thermalSingle(project, 3, 7, 0, 20, 0, 20, 0, 0, 0, 0, 0));
 
   ASSERT_EQ(job.jobs.size(), 1u);
   EXPECT_EQ(job.jobs[0].paper, PrintPaper::custom(1280, 300));
@@ -61,12 +112,15 @@ TEST(ThermalLayouts, CurrentPageRepeatsTheSameLabel) {
   FakeLabels labels(400, 300, 0);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(400, 300, false);
-  PrintLayouts(job, project, labels.fn())
-      .printThermalSingle(labels.render(0, 0, 0), 5, 5, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+  PrintLayouts(job, labels.producer(false))
+      .printThermalSingle(thermalSingle(project, 5, 5, 1, 0, 0, 0, 1, 0, 0, 0, 0));
   ASSERT_EQ(job.jobs.size(), 1u);
   EXPECT_EQ(job.jobs[0].orientation, 1);
   ASSERT_EQ(job.jobs[0].pages.size(), 1u);
-  EXPECT_EQ(rowLabels(pagePicture(job.jobs[0].pages[0]), 5, 400, 300, 0),
+  // Landscape: the row of five goes on the page turned by 90 degrees, nothing of it cut.
+  const QImage page = pagePicture(job.jobs[0].pages[0]);
+  EXPECT_EQ(page.size(), QSize(300, 2000));
+  EXPECT_EQ(rowLabels(page.transformed(QTransform().rotate(-90)), 5, 400, 300, 0),
             std::vector<std::string>(5, "CUR"));
 }
 
@@ -75,8 +129,8 @@ TEST(ThermalLayouts, LeftOffsetShiftsLabelsAndCutsTheLastOne) {
   const LabelProject project = fakeProject(400, 300, false);
   const auto printRow = [&](int leftOffset) {
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn())
-        .printThermalSingle(labels.render(0, 0, 0), 3, 3, 0, 20, 0, 20, 0, leftOffset, 0, 0, 0);
+    PrintLayouts(job, labels.producer(false))
+        .printThermalSingle(thermalSingle(project, 3, 3, 0, 20, 0, 20, 0, leftOffset, 0, 0, 0));
     EXPECT_EQ(job.allPages().size(), 1u);
     return job.allPages().empty() ? QImage() : pagePicture(*job.allPages()[0]);
   };
@@ -95,8 +149,8 @@ TEST(ThermalLayouts, RowsArePrintedAtTheDeviceResolution) {
   FakeLabels labels(400, 300, 0);
   RecordingPrintJob job(300);
   const LabelProject project = fakeProject(400, 300, false);
-  PrintLayouts(job, project, labels.fn())
-      .printThermalSingle(labels.render(0, 0, 0), 3, 3, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+  PrintLayouts(job, labels.producer(false))
+      .printThermalSingle(thermalSingle(project, 3, 3, 0, 20, 0, 20, 0, 0, 0, 0, 0));
   ASSERT_EQ(job.jobs.size(), 1u);
   ASSERT_EQ(job.jobs[0].pages.size(), 1u);
   const QImage row = pagePicture(job.jobs[0].pages[0]);
@@ -110,9 +164,9 @@ TEST(ThermalLayouts, BatchRangeIsPrintedOncePerCopyInJobsOfItsOwn) {
   RecordingPrintJob job;
   const LabelProject project = fakeProject(400, 300, true);
   std::vector<int> progress;
-  PrintLayouts(job, project, labels.fn(), [&](int p) {
+  PrintLayouts(job, labels.producer(true), [&](int p) {
     progress.push_back(p);
-  }).printThermalBatch(2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 3, 5);
+  }).printThermalBatch(thermalBatch(project, 2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 3, 5));
 
   ASSERT_EQ(job.jobs.size(), 2u);
   for (const auto& j : job.jobs) {
@@ -133,22 +187,22 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
   {
     // An empty data source: each pass opens and closes an empty job.
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn())
-        .printThermalBatch(3, 2, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1);
+    PrintLayouts(job, labels.producer(true))
+        .printThermalBatch(thermalBatch(project, 3, 2, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1));
     ASSERT_EQ(job.jobs.size(), 2u);
     EXPECT_TRUE(job.allPages().empty());
   }
   {
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn())
-        .printThermalSingle(labels.render(0, 0, 0), 3, 0, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+    PrintLayouts(job, labels.producer(false))
+        .printThermalSingle(thermalSingle(project, 3, 0, 0, 20, 0, 20, 0, 0, 0, 0, 0));
     EXPECT_TRUE(job.allPages().empty());
   }
   {
     // A labels-per-row value below 1 prints one label per row instead of looping for ever.
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn())
-        .printThermalSingle(labels.render(0, 0, 0), 0, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+    PrintLayouts(job, labels.producer(false))
+        .printThermalSingle(thermalSingle(project, 0, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0));
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_EQ(job.jobs[0].paper, PrintPaper::custom(440, 300));
     ASSERT_EQ(job.jobs[0].pages.size(), 2u);
@@ -157,8 +211,8 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
   {
     // An absurd row length: no overflow, no canvas, one empty page for the two labels.
     RecordingPrintJob job;
-    PrintLayouts(job, project, labels.fn())
-        .printThermalSingle(labels.render(0, 0, 0), 2000000000, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0);
+    PrintLayouts(job, labels.producer(false))
+        .printThermalSingle(thermalSingle(project, 2000000000, 2, 0, 20, 0, 20, 0, 0, 0, 0, 0));
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_EQ(job.jobs[0].paper.width, std::numeric_limits<int>::max());
     EXPECT_EQ(job.jobs[0].pages.size(), 1u);
@@ -166,8 +220,8 @@ TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {
   {
     FakeLabels records(400, 300, 3);
     RecordingPrintJob job;
-    PrintLayouts(job, project, records.fn())
-        .printThermalBatch(-2, 1, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1);
+    PrintLayouts(job, records.producer(true))
+        .printThermalBatch(thermalBatch(project, -2, 1, 0, 20, 0, 20, 0, 0, 0, 0, 1, -1));
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_EQ(job.jobs[0].pages.size(), 3u);
   }
@@ -193,8 +247,8 @@ TEST(PaperLayouts, SingleFillsColumnsTopToBottomOnA4) {
   FakeLabels labels(500, 300, 0);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(500, 300, false);
-  PrintLayouts(job, project, labels.fn())
-      .printPaperSingle(labels.render(0, 0, 1), 1, 2100, 2970, 40, 0);
+  PrintLayouts(job, labels.producer(false, true))
+      .printPaperSingle(paperSingle(project, 1, 2100, 2970, 40, 0));
   ASSERT_EQ(job.jobs.size(), 1u);
   EXPECT_EQ(job.jobs[0].paper, PrintPaper::standard(9));
   EXPECT_EQ(job.jobs[0].orientation, 0);
@@ -212,7 +266,8 @@ TEST(PaperLayouts, BatchFillingPagesExactlyLeavesNoEmptySheet) {
   FakeLabels labels(500, 300, 36);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(500, 300, true);
-  PrintLayouts(job, project, labels.fn()).printPaperBatch(1, 2100, 2970, 2, 1, -1);
+  PrintLayouts(job, labels.producer(true, true))
+      .printPaperBatch(paperBatch(project, 1, 2100, 2970, 2, 1, -1));
   ASSERT_EQ(job.jobs.size(), 1u);
   ASSERT_EQ(job.jobs[0].pages.size(), 2u);
   for (const Page& page : job.jobs[0].pages) {
@@ -224,7 +279,8 @@ TEST(PaperLayouts, BatchRangeStartsEachPassOnAFreshSheet) {
   FakeLabels labels(500, 300, 40);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(500, 300, true);
-  PrintLayouts(job, project, labels.fn()).printPaperBatch(2, 1480, 2100, 2, 5, 11);
+  PrintLayouts(job, labels.producer(true, true))
+      .printPaperBatch(paperBatch(project, 2, 1480, 2100, 2, 5, 11));
   ASSERT_EQ(job.jobs.size(), 1u);
   EXPECT_EQ(job.jobs[0].paper, PrintPaper::standard(11));
   // A5 holds 2 x 7; records 5..11 fill the first column, then column 2 at the top.
@@ -240,7 +296,8 @@ TEST(PaperLayouts, GridComesFromWhatFitsOnThePrintedPage) {
   FakeLabels labels(500, 300, 30);
   RecordingPrintJob job(254, QMarginsF(6.35, 6.35, 6.35, 6.35));
   const LabelProject project = fakeProject(500, 300, true);
-  PrintLayouts(job, project, labels.fn()).printPaperBatch(1, 2100, 2970, 1, 1, -1);
+  PrintLayouts(job, labels.producer(true, true))
+      .printPaperBatch(paperBatch(project, 1, 2100, 2970, 1, 1, -1));
   ASSERT_EQ(job.jobs.size(), 1u);
   ASSERT_EQ(job.jobs[0].pages.size(), 2u);
   const RecordingPrintJob::Job& j = job.jobs[0];
@@ -253,8 +310,8 @@ TEST(PaperLayouts, GridComesFromWhatFitsOnThePrintedPage) {
 
   FakeLabels single(500, 300, 0);
   RecordingPrintJob sheets(254, QMarginsF(6.35, 6.35, 6.35, 6.35));
-  PrintLayouts(sheets, project, single.fn())
-      .printPaperSingle(single.render(0, 0, 1), 1, 2100, 2970, 28, 0);
+  PrintLayouts(sheets, single.producer(false, true))
+      .printPaperSingle(paperSingle(project, 1, 2100, 2970, 28, 0));
   ASSERT_EQ(sheets.jobs[0].pages.size(), 2u);
   EXPECT_EQ(
       sheetLabels(sheets.composePage(sheets.jobs[0].pages[1], sheets.jobs[0]), 3, 9, 500, 300),
@@ -266,18 +323,20 @@ TEST(PaperLayouts, NothingFitsOrNothingToPrint) {
   {
     FakeLabels wide(2200, 300, 5);
     RecordingPrintJob job;
-    PrintLayouts(job, project, wide.fn()).printPaperBatch(1, 2100, 2970, 1, 1, -1);
+    PrintLayouts(job, wide.producer(true, true))
+        .printPaperBatch(paperBatch(project, 1, 2100, 2970, 1, 1, -1));
     ASSERT_EQ(job.jobs.size(), 1u);
     EXPECT_TRUE(job.jobs[0].pages.empty());
     RecordingPrintJob sheets;
-    PrintLayouts(sheets, project, wide.fn())
-        .printPaperSingle(wide.render(0, 0, 1), 1, 2100, 2970, 3, 0);
+    PrintLayouts(sheets, wide.producer(false, true))
+        .printPaperSingle(paperSingle(project, 1, 2100, 2970, 3, 0));
     EXPECT_TRUE(sheets.allPages().empty());
   }
   {
     FakeLabels none(500, 300, 0);
     RecordingPrintJob job;
-    PrintLayouts(job, project, none.fn()).printPaperBatch(1, 2100, 2970, 3, 1, -1);
+    PrintLayouts(job, none.producer(true, true))
+        .printPaperBatch(paperBatch(project, 1, 2100, 2970, 3, 1, -1));
     EXPECT_TRUE(job.allPages().empty());
   }
 }

@@ -2,10 +2,13 @@
 // the range dialog; and the print command's layout choice, cancel and refusal paths.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "fake_labels.h"
 #include "platform/scripted_dialogs.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
+#include "render/component_drawing.h"
 
 namespace lp {
 namespace {
@@ -270,16 +273,20 @@ class FakeUi : public PrintUi {
     if (onEvents) onEvents();
   }
   void hideBusy() override { events.push_back("hide"); }
+  void showProblems(const std::vector<LabelProblem>& problems) override {
+    for (const std::string& line : problemLines(problems)) events.push_back("problem " + line);
+  }
   std::function<void()> onEvents;
 };
 
+// A 40 x 30 mm label whose QR code shows column 1 of five records ("LP-0001" ...).
 struct Command {
   Command()
-      : labels(400, 300, 5),
-        project(test::fakeProject(400, 300, true)),
-        command(ui, dialogs, printers, job, labels.fn()) {}
-  test::FakeLabels labels;
+      : project(test::dataBoundProject(folder.path().toStdString(), 5)),
+        command(ui, dialogs, job, renderer) {}
+  QTemporaryDir folder;
   LabelProject project;
+  const LabelRenderer renderer;
   FakeUi ui;
   ScriptedDialogs dialogs;
   FakePrinters printers;
@@ -302,7 +309,7 @@ TEST(PrintCommand, CancelledWizardPrintsNothing) {
   EXPECT_EQ(c.dialogs.asked[1].icon, MsgIcon::Information);
 }
 
-TEST(PrintCommand, RunSwitchesPrinterShowsProgressAndRefusesASecondRun) {
+TEST(PrintCommand, RunGoesToTheChosenQueueShowsProgressAndRefusesASecondRun) {
   Command c;
   c.ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
     PrintWizardController w(o, p, c.printers, c.dialogs);
@@ -319,15 +326,19 @@ TEST(PrintCommand, RunSwitchesPrinterShowsProgressAndRefusesASecondRun) {
   };
   EXPECT_TRUE(c.command.runPrint(c.project));
   EXPECT_GT(refused, 0);
-  EXPECT_EQ(defaultsDuringRun.front(), "Label-2");
-  EXPECT_EQ(c.printers.setCalls, (std::vector<std::string>{"Label-2", "Label-1"}));
+  // The queue is chosen by name; the default printer is never touched.
+  EXPECT_EQ(c.job.selectedPrinter, "Label-2");
+  EXPECT_EQ(defaultsDuringRun.front(), "Label-1");
+  EXPECT_TRUE(c.printers.setCalls.empty());
   EXPECT_EQ(c.printers.defaultPrinter, "Label-1");
   EXPECT_EQ(c.ui.events, (std::vector<std::string>{"show 请稍候，正在打印项目...", "hide"}));
   EXPECT_EQ(c.ui.progress.front(), 0);
   EXPECT_EQ(c.ui.progress.back(), 100);
   // All five records, three times, one job per copy.
   ASSERT_EQ(c.job.jobs.size(), 3u);
-  EXPECT_EQ(c.job.jobs[2].pages.size(), 5u);
+  ASSERT_EQ(c.job.jobs[2].pages.size(), 5u);
+  const QImage last = c.job.jobs[2].pages[4].pictures.at(0).picture;
+  EXPECT_EQ(test::labelAt(last, QRect(0, 0, 400, 300)), "LP-0005");
   ASSERT_EQ(c.dialogs.asked.size(), 1u);
   EXPECT_EQ(c.dialogs.asked[0].text,
             "打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！");
@@ -337,7 +348,8 @@ TEST(PrintCommand, RunSwitchesPrinterShowsProgressAndRefusesASecondRun) {
 
 TEST(PrintCommand, SingleLayoutsGetTheCurrentLabelAndLeaveTheProjectAlone) {
   Command c;
-  c.project = test::fakeProject(500, 300, false);
+  c.project.dataSource = {};
+  c.project.components[0].qrPicture = makeQrPicture("CUR", 240, 240);
   c.ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
     PrintWizardController w(o, p, c.printers, c.dialogs);
     w.fields.printMode = PrintMode::PlainPaper;
@@ -349,9 +361,9 @@ TEST(PrintCommand, SingleLayoutsGetTheCurrentLabelAndLeaveTheProjectAlone) {
   ASSERT_EQ(c.job.jobs.size(), 1u);
   ASSERT_EQ(c.job.jobs[0].pages.size(), 1u);
   const QImage sheet = c.job.jobs[0].pages[0].pictures.at(0).picture;
-  EXPECT_EQ(test::labelAt(sheet, QRect(1, 1, 500, 300)), "CUR");
-  EXPECT_EQ(test::labelAt(sheet, QRect(1, 301, 500, 300)), "CUR");
-  EXPECT_EQ(test::labelAt(sheet, QRect(1, 601, 500, 300)), "<none>");
+  EXPECT_EQ(test::labelAt(sheet, QRect(1, 1, 400, 300)), "CUR");
+  EXPECT_EQ(test::labelAt(sheet, QRect(1, 301, 400, 300)), "CUR");
+  EXPECT_EQ(test::labelAt(sheet, QRect(1, 601, 400, 300)), "<none>");
 }
 
 }  // namespace

@@ -73,6 +73,28 @@ TEST_F(Verbs, RenderPreviewRecordsAndTheEndMarker) {
   EXPECT_EQ(run({"render", "--dir", dir(), "--label", "1", "--record", "1", "-o", out("x.bmp")}),
             2);
   EXPECT_EQ(run({"render", "--dir", dir(), "-o", out("x.gif")}), 2);
+  for (const char* bad : {"0", "-1"})
+    EXPECT_EQ(run({"render", "--dir", dir(), "--record", bad, "-o", out("x.bmp")}), 2) << bad;
+}
+
+TEST_F(Verbs, RenderRecordOfAMissingOrEmptyDataFile) {
+  // The sample packed again from a copy whose data file is first missing, then header only.
+  const fs::path copy = runDir / "desc";
+  fs::copy(fs::path(LP_BUILD_DIR) / "VLB/sample", copy, fs::copy_options::recursive);
+  const fs::path data = copy / "sample.txt";
+  const std::string header = readFile(data.string())->substr(0, 4);
+  fs::remove(data);
+  ASSERT_EQ(run({"pack", QString::fromStdString((copy / "sample.json").string()), "-o",
+                 out("VLB/VLB.vlb")}),
+            0)
+      << stderrText;
+  EXPECT_EQ(run({"render", "--dir", dir(), "--record", "1", "-o", out("r1.bmp")}), 1);
+  EXPECT_NE(stderrText.find("数据源文件不存在：" + data.string()), std::string::npos) << stderrText;
+  EXPECT_FALSE(fs::exists(runDir / "r1.bmp"));
+
+  ASSERT_TRUE(writeFile(data.string(), header + "\r\n"));
+  EXPECT_EQ(run({"render", "--dir", dir(), "--record", "1", "-o", out("r1.bmp")}), 3);
+  EXPECT_FALSE(fs::exists(runDir / "r1.bmp"));
 }
 
 TEST_F(Verbs, BarcodePictures) {

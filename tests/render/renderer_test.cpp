@@ -1,6 +1,6 @@
-// renderLabel: label size and frame, auto-numbers, the record call point and end marker, every
+// renderLabel: label size and frame, auto-numbers, record values and missing fields, every
 // component kind at its place (symbols decoded from their boxes with zxing-cpp), shapes'
-// pixel facts and the stacking order.
+// pixel facts and the stacking order, the problems reported, and the design left unchanged.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,7 +8,6 @@
 
 #include "common/gbk.h"
 #include "decode.h"
-#include "platform/scripted_dialogs.h"
 #include "render/component_drawing.h"
 #include "render/image_codecs.h"
 #include "render/label_renderer.h"
@@ -43,8 +42,16 @@ LabelComponent shape(int shapeType, QRect r, int penType, int brushType, int bru
   return c;
 }
 
-QImage render(LabelRenderer& r, LabelProject& p, int useRecord = 0, int index = 0, int paper = 0) {
-  return decodeImage(r.renderLabel(p, useRecord, index, paper));
+RenderedLabel draw(const LabelRenderer& r, const LabelProject& p, int index = 0, bool frame = false,
+                   const LabelValues* values = nullptr) {
+  RenderOptions options;
+  options.index = index;
+  options.frame = frame;
+  return r.renderLabel(p, values, options);
+}
+
+QImage render(const LabelRenderer& r, const LabelProject& p, int index = 0, bool frame = false) {
+  return draw(r, p, index, frame).image;
 }
 
 bool allWhite(const QImage& img, QRect area) {
@@ -60,7 +67,7 @@ TEST(RenderLabel, SizeFrameAndEmptyLabel) {
   const QImage plain = render(r, p);
   ASSERT_EQ(plain.size(), QSize(600, 400));
   EXPECT_TRUE(allWhite(plain, plain.rect()));
-  const QImage framed = render(r, p, 0, 0, 1);
+  const QImage framed = render(r, p, 0, true);
   ASSERT_EQ(framed.size(), QSize(600, 400));
   for (int x = 0; x < 600; ++x) {
     ASSERT_EQ(framed.pixel(x, 0), qRgb(0, 0, 0));
@@ -85,53 +92,57 @@ TEST(RenderLabel, AutoNumbers) {
     int step, descending, limit, index;
     const char* expected;
   } cases[] = {
-      {"0001", 1, 0, 100, 0, "0001"}, {"0001", 1, 0, 100, 1, "0001"},
-      {"0001", 1, 0, 100, 2, "0002"}, {"0001", 1, 0, 100, 101, ">>>> N/A <<<<"},
-      {"0100", 1, 1, 100, 1, "0100"}, {"0100", 1, 1, 100, 2, "0099"},
-      {"10", 2, 1, 100, 1, "09"},     {"10", 2, 1, 100, 2, "07"},
-      {"1", 2, 0, 100, 1, "2"},       {"1", 2, 0, 100, 2, "4"},
-      {"abc", 1, 0, 5, 3, "002"},     {"7", 1, 0, 0, 0, "7"},
+      {"0001", 1, 0, 100, 0, "0001"},
+      {"0001", 1, 0, 100, 1, "0001"},
+      {"0001", 1, 0, 100, 2, "0002"},
+      {"0001", 1, 0, 100, 101, ">>>> N/A <<<<"},
+      {"0100", 1, 1, 100, 1, "0100"},
+      {"0100", 1, 1, 100, 2, "0099"},
+      // Steps other than 1: label i shows start + step x (i - 1).
+      {"10", 2, 1, 100, 1, "10"},
+      {"10", 2, 1, 100, 2, "08"},
+      {"1", 2, 0, 100, 1, "1"},
+      {"1", 2, 0, 100, 2, "3"},
+      {"0100", 5, 0, 100, 1, "0100"},
+      {"0100", 5, 0, 100, 2, "0105"},
+      {"0100", 5, 0, 100, 3, "0110"},
+      {"abc", 1, 0, 5, 3, "002"},
+      {"7", 1, 0, 0, 0, "7"},
   };
-  LabelRenderer r(96);
   for (const Case& c : cases) {
-    LabelProject p = project(200, 100);
     LabelComponent n = component(6, 5, 5, 190, 90);
     n.numberStart = c.start;
     n.numberStep = c.step;
     n.numberDescending = c.descending;
     n.numberLimit = c.limit;
-    p.components.push_back(n);
-    r.renderLabel(p, 0, c.index, 0);
-    EXPECT_EQ(p.components[0].numberText, c.expected) << c.start << " index " << c.index;
+    EXPECT_EQ(autoNumberText(n, c.index), c.expected) << c.start << " index " << c.index;
   }
 }
 
-TEST(RenderLabel, RecordCallPointAndEndMarker) {
-  LabelRenderer r(96);
-  LabelProject p = project(100, 50);
-  p.components.push_back(component(1, 0, 0, 100, 50));
-  std::vector<int> asked;
-  r.recordReader = [&](int n, LabelProject& proj) {
-    asked.push_back(n);
-    if (n > 2) return false;
-    proj.components[0].content = "R" + std::to_string(n);
-    return true;
-  };
-  p.dataSource.sourceType = 7;
-  EXPECT_NE(r.renderLabel(p, 1, 2, 0), kEndMarker);
-  EXPECT_EQ(p.components[0].content, "R2");
-  EXPECT_EQ(r.renderLabel(p, 1, 3, 0), kEndMarker);
-  EXPECT_EQ(kEndMarker, std::string(1, '\0'));
-  EXPECT_EQ(asked, (std::vector<int>{2, 3}));
-  // Without a TXT source, or with useRecord 0, the reader is not asked.
-  r.renderLabel(p, 0, 3, 0);
-  p.dataSource.sourceType = 0;
-  EXPECT_NE(r.renderLabel(p, 1, 3, 0), kEndMarker);
-  EXPECT_EQ(asked.size(), 2u);
-  // With a TXT source but no reader there is no record to show.
-  LabelRenderer bare(96);
-  p.dataSource.sourceType = 7;
-  EXPECT_EQ(bare.renderLabel(p, 1, 1, 0), kEndMarker);
+TEST(RenderLabel, RecordValuesMissingFieldsAndAnUnchangedDesign) {
+  const LabelRenderer r(96);
+  LabelProject p = project(400, 200);
+  LabelComponent qr = component(4, 10, 10, 150, 150);
+  qr.content = "DESIGN";
+  p.components.push_back(qr);
+  LabelComponent text = component(1, 200, 10, 190, 40);
+  text.content = "design text";
+  p.components.push_back(text);
+  const LabelProject before = p;
+
+  // Values from a record replace the design's content; a Missing one leaves the box blank.
+  const LabelValues values = {{ComponentValue::Source::Record, "REC-7"},
+                              {ComponentValue::Source::Missing, ""}};
+  const RenderedLabel filled = draw(r, p, 7, false, &values);
+  EXPECT_EQ(test::decodeOne(filled.image, QRect(10, 10, 150, 150)), "REC-7");
+  EXPECT_TRUE(allWhite(filled.image, QRect(200, 10, 190, 40)));
+  // The next label without values shows the design again: nothing of the record stayed behind.
+  const QImage plain = render(r, p, 8);
+  EXPECT_EQ(test::decodeOne(plain, QRect(10, 10, 150, 150)), "<none>");  // no QR picture prepared
+  EXPECT_FALSE(allWhite(plain, QRect(200, 10, 190, 40)));
+  EXPECT_EQ(p.components[0].content, before.components[0].content);
+  EXPECT_EQ(p.components[0].height, before.components[0].height);
+  EXPECT_EQ(p.components[1].content, before.components[1].content);
 }
 
 TEST(RenderLabel, EverySymbolDecodesInItsBox) {
@@ -179,53 +190,54 @@ TEST(RenderLabel, EverySymbolDecodesInItsBox) {
     c.barcodeFlag = b.digits;
     p.components.push_back(c);
   }
-  const QImage img = render(r, p, 0, 0, 1);
+  const QImage img = render(r, p, 0, true);
   for (size_t i = 0; i < 3; ++i) {
     const LabelComponent& c = p.components[i];
     EXPECT_EQ(test::decodeOne(img, QRect(c.left, c.top, c.width, c.height)), qrTexts[i]);
   }
   EXPECT_EQ(test::decodeOne(img, QRect(850, 20, 200, 200)), encryptContent("SECRET", "key"));
   for (const Bar& b : bars) EXPECT_EQ(test::decodeOne(img, b.box), b.decoded) << b.content;
-  // The barcode pictures stay in the components.
-  const LabelComponent& code128 = p.components[4 + 3];
-  EXPECT_EQ(decodeImage(code128.qrPicture).size(), QSize(500, 120));
-  EXPECT_FALSE(code128.codePicture.empty());
 }
 
-TEST(RenderLabel, UnencodableContentsLeaveTheirAreaBlank) {
+TEST(RenderLabel, UnencodableContentsDrawNothingAndAreReported) {
   LabelRenderer r(96);
-  ScriptedDialogs dialogs;
-  r.dialogs = &dialogs;
   LabelProject p = project(800, 400);
   struct Bar {
     int type;
     QRect box;
     std::string content;
   } bars[] = {
-      {0, QRect(10, 10, 240, 110), "400638133393"},  // 12 digits: message and blank
-      {1, QRect(300, 10, 300, 100), "lower case"},   // outside the Code 39 table
-      {2, QRect(10, 200, 300, 100), "\xB2\xE2"},     // bytes code set B cannot carry
+      {0, QRect(10, 10, 240, 110), "400638133393"},    // 12 digits
+      {0, QRect(260, 130, 240, 60), "6901234567890"},  // 13 digits, wrong check digit
+      {1, QRect(300, 10, 300, 100), "lower case"},     // outside the Code 39 table
+      {2, QRect(10, 200, 300, 100), "\xB2\xE2"},       // bytes code set B cannot carry
       {2, QRect(350, 200, 300, 100), "tab\there"},
       {9, QRect(700, 200, 90, 90), "12345"},  // unknown barcode type
   };
-  // Black underneath: a blank barcode covers it with white, an unknown type draws nothing.
+  // Black underneath: nothing is drawn over it.
   for (const Bar& b : bars) {
     LabelComponent under = shape(1, b.box, 1, 1, 2);
     p.components.push_back(under);
     LabelComponent c = component(8, b.box.x(), b.box.y(), b.box.width(), b.box.height());
     c.barcodeType = b.type;
     c.content = b.content;
+    c.number = static_cast<int64_t>(p.components.size()) + 1;
     p.components.push_back(c);
   }
-  const QImage img = render(r, p);
+  const RenderedLabel label = draw(r, p);
   for (const Bar& b : bars) {
     SCOPED_TRACE(b.content);
-    EXPECT_EQ(test::decodeOne(img, b.box), "<none>");
-    const QRgb centre = img.pixel(b.box.center());
-    EXPECT_EQ(centre, b.type == 9 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    EXPECT_EQ(test::decodeOne(label.image, b.box), "<none>");
+    EXPECT_EQ(label.image.pixel(b.box.center()), qRgb(0, 0, 0));
   }
-  ASSERT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_EQ(dialogs.asked[0].text, "请先输入有效的13位国际条码！");
+  // One problem for each barcode its data cannot make, naming the component; none for the
+  // unknown type.
+  ASSERT_EQ(label.problems.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(label.problems[i].component, p.components[2 * i + 1].number);
+    EXPECT_EQ(label.problems[i].kind, 8);
+  }
+  EXPECT_NE(label.problems[1].reason.find("6901234567890"), std::string::npos);
 }
 
 TEST(RenderLabel, ShapesFillsOutlinesAndStacking) {
@@ -318,16 +330,17 @@ TEST(RenderLabel, TextPicturesAndSymbols) {
   EXPECT_EQ(img.pixel(349, 49), qRgb(255, 0, 0));
   EXPECT_EQ(img.pixel(350, 49), qRgb(255, 255, 255));
   EXPECT_TRUE(allWhite(img, QRect(400, 10, 50, 40)));
-  // A 96-pixel symbol is set in 72-point type; its height follows the glyph.
-  EXPECT_EQ(p.components[3].font.size, 72);
-  EXPECT_EQ(p.components[3].width, 96);
-  EXPECT_GT(p.components[3].height, 96);
+  // A 96-pixel symbol is set in 72-point type (96 pixels at 96 dpi): an "A" of about 70 pixels.
+  QRect glyph;
+  for (int y = 100; y < 300; ++y)
+    for (int x = 300; x < 600; ++x)
+      if (qGray(img.pixel(x, y)) < 128) glyph |= QRect(x, y, 1, 1);
+  EXPECT_GT(glyph.height(), 55);
+  EXPECT_LT(glyph.height(), 96);
 }
 
 TEST(RenderLabel, EmptyContentsOfEveryKind) {
   LabelRenderer r(96);
-  ScriptedDialogs dialogs;
-  r.dialogs = &dialogs;
   LabelProject p = project(300, 200);
   ProjectFile noFile;
   for (int kind = 1; kind <= 9; ++kind) {
@@ -343,10 +356,12 @@ TEST(RenderLabel, EmptyContentsOfEveryKind) {
   LabelComponent tiny = component(1, 0, 0, 0, 0);  // a zero box still shows its first line
   tiny.content = "x";
   p.components.push_back(tiny);
-  const QImage img = render(r, p, 0, 1, 1);
-  EXPECT_EQ(img.size(), QSize(300, 200));
-  EXPECT_EQ(dialogs.asked.size(), 2u);                     // the two empty EAN-13 contents
-  EXPECT_EQ(p.components[5].numberText, ">>>> N/A <<<<");  // limit 0
+  const RenderedLabel label = draw(r, p, 1, true);
+  EXPECT_EQ(label.image.size(), QSize(300, 200));
+  // The two empty EAN-13 contents are reported; an empty Code 39 or 128 is an empty symbol.
+  int ean = 0;
+  for (const LabelProblem& problem : label.problems) ean += problem.reason.find("EAN-13") == 0;
+  EXPECT_EQ(ean, 2);
 }
 
 TEST(RenderLabel, DamagedCoordinatesNearTheIntegerLimitsDrawNothing) {
