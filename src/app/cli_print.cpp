@@ -167,7 +167,7 @@ std::variant<ParsedRun, int> parseRun(const std::vector<std::string>& argv,
       if (first < 1 || (last != -1 && last < first))
         return usageError(verb, "--range FROM-TO needs 1 <= FROM <= TO (TO may be end)");
       o.rangeMode = RangeMode::SelectedRange;
-      std::tie(o.rangeFrom, o.rangeTo) = PrintWizardController::normaliseRange(*from, *to);
+      std::tie(o.rangeFrom, o.rangeTo) = PrintWizardController::normaliseRange(first, last);
     }
   }
   const struct {

@@ -1,6 +1,7 @@
 // labelprint render [--dir DIR] [--record N | --label N] [--frame] -o OUT: start-up as the
 // program does it, then one label rendered to OUT (.bmp: the picture bytes as returned, .png:
-// the same pixels). Exit 3 when the data record does not exist (nothing written).
+// the same pixels), one pixel per tenth of a millimetre or, with --dpi, as a printer of that
+// resolution gets it. Exit 3 when the data record does not exist (nothing written).
 #include <cstdio>
 
 #include "app/cli.h"
@@ -25,6 +26,7 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   const auto record = args.option("--record");
   const auto label = args.option("--label");
   const bool frame = args.flag("--frame");
+  const auto dpi = args.option("--dpi");
   const auto out = args.option("-o");
   const std::vector<std::string> rest = args.positional();
   if (args.error()) return usageError(kVerb, args.errorText());
@@ -35,6 +37,9 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   const std::optional<int> index = record ? wholeNumber(*record) : label ? wholeNumber(*label) : 0;
   if (!index)
     return usageError(kVerb, record ? "--record needs a number" : "--label needs a number");
+  const std::optional<int> dots = dpi ? wholeNumber(*dpi) : 254;
+  if (!dots || *dots < 50 || *dots > 2400)
+    return usageError(kVerb, "--dpi needs a number from 50 to 2400");
   if ((record || label) && *index < 1)
     return usageError(
         kVerb, std::string(record ? "--record" : "--label") + " needs a number of 1 or more");
@@ -51,6 +56,7 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   RenderOptions options;
   options.frame = frame;
   options.index = *index;
+  options.dpi = *dots;
   RenderedLabel rendered;
   int rc = 0;
   if (record) {
@@ -84,7 +90,7 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
 }
 
 VerbRegistrar reg(kVerb, &renderVerb,
-                  "render [--dir DIR] [--record N | --label N] [--frame] -o OUT");
+                  "render [--dir DIR] [--record N | --label N] [--frame] [--dpi N] -o OUT");
 
 }  // namespace
 }  // namespace lp::cli

@@ -46,6 +46,8 @@ class PrintJob {
   virtual void endPrint() = 0;
   // A horizontal length in tenths of a millimetre as device pixels (truncated).
   virtual int logicalToDevice(int value) const = 0;
+  // The device's resolution in dots per inch (of the open job, where it depends on the job).
+  virtual int deviceDpi() const = 0;
   // The job's own left and right margins, tenths of a millimetre.
   virtual void setPageMargins(int left, int right) = 0;
   // Printable width / height minus the job's own margins, tenths of a millimetre, never negative.
@@ -62,6 +64,7 @@ class PagedPrintJob : public PrintJob {
   void newPage() override;
   void endPrint() override;
   int logicalToDevice(int value) const override;
+  int deviceDpi() const override { return dpi(); }
   void setPageMargins(int left, int right) override;
   int usableWidth() const override;
   int usableHeight() const override;

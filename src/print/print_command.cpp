@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "datasource/record_binding.h"
 #include "datasource/record_source.h"
+#include "print/label_pipeline.h"
 
 namespace lp {
 
@@ -102,29 +102,12 @@ RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
     return report;
   }
 
-  std::optional<Reason> readFailure;
-  LabelProducer labels = [&](int64_t index) {
-    RenderOptions ro;
-    ro.index = index;
-    ro.frame = paper;
-    RenderedLabel rendered;
-    if (records) {
-      RecordRead r = records->read(index);
-      if (r.status == RecordRead::Status::NoRecord) return LabelImage::end();
-      if (r.status == RecordRead::Status::Failed) {
-        readFailure =
-            Reason{"第 " + std::to_string(index) + " 条记录无法读取：" + r.reason.message};
-        return LabelImage::failed();
-      }
-      const LabelValues values = bindRecord(design, r.record, &report.problems);
-      ro.record = index;
-      rendered = renderer.renderLabel(design, &values, ro);
-    } else {
-      rendered = renderer.renderLabel(design, nullptr, ro);
-    }
-    report.problems.insert(report.problems.end(), rendered.problems.begin(),
-                           rendered.problems.end());
-    return LabelImage::label(std::move(rendered.image));
+  const int64_t last = isBatchLayout(choice.kind) ? choice.rangeTo
+                       : choice.sameLabel         ? -1
+                                                  : o.copies;
+  LabelPipeline pipeline(design, renderer, records.get(), paper, last);
+  LabelProducer labels = [&pipeline](int64_t index, int dpi) {
+    return pipeline.label(index, dpi);
   };
 
   LayoutOptions lo;
@@ -163,8 +146,10 @@ RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
   }
   report.labels = result.labels;
   report.pages = result.pages;
+  report.problems = pipeline.problems();
   if (result.failed)
-    report.failure = readFailure ? *readFailure : Reason{"标签无法生成，打印已中止"};
+    report.failure = pipeline.readFailure() ? *pipeline.readFailure()
+                                            : Reason{"标签无法生成，打印已中止"};
   else if (result.nothingFits)
     report.failure = Reason{"标签尺寸大于纸张的可打印区域，没有可打印的标签"};
   else if (report.labels == 0)

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "print/print_options.h"
-#include "render/bicubic.h"
 
 namespace lp {
 
@@ -48,14 +47,21 @@ void PrintLayouts::progress(int copies, double done) {
   progress_(std::clamp(percent, 0, 100));
 }
 
+void PrintLayouts::newCanvas(long long w, long long h) {
+  canvas_ = QImage(std::max(1, job_.logicalToDevice(clampToInt(w))),
+                   std::max(1, job_.logicalToDevice(clampToInt(h))), QImage::Format_RGB32);
+  canvas_.fill(Qt::white);
+}
+
 void PrintLayouts::printPagePicture(int orientation) {
   // In landscape the page's width and height are swapped: the row goes on it turned by 90
   // degrees, so the whole row reaches the media.
-  const QImage page = orientation == 1 ? canvas_.transformed(QTransform().rotate(90)) : canvas_;
-  const int wd = job_.logicalToDevice(page.width());
-  const int hd = job_.logicalToDevice(page.height());
-  const QImage device = resampleBicubic(page, wd, hd);
-  if (!device.isNull()) job_.drawPicture(device, 0, 0);
+  if (!canvas_.isNull()) {
+    if (orientation == 1)
+      job_.drawPicture(canvas_.transformed(QTransform().rotate(90)), 0, 0);
+    else
+      job_.drawPicture(canvas_, 0, 0);
+  }
   job_.newPage();
   canvas_.fill(Qt::white);
   result_.labels += onPage_;
@@ -63,11 +69,11 @@ void PrintLayouts::printPagePicture(int orientation) {
   onPage_ = 0;
 }
 
-void PrintLayouts::placeLabel(const QImage& label, int x, int y, int w, int h) {
+void PrintLayouts::placeLabel(const QImage& label, int x, int y) {
   ++onPage_;
   if (label.isNull() || canvas_.isNull()) return;
   QPainter painter(&canvas_);
-  painter.drawImage(QRect(x, y, w, h), label);
+  painter.drawImage(QPoint(job_.logicalToDevice(x), job_.logicalToDevice(y)), label);
 }
 
 LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
@@ -76,9 +82,8 @@ LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
   const int h = std::max(o.labelHeight, 1);
   const int n = std::max(1, o.labelsPerRow);
   const ThermalGeometry g = thermalGeometry(w, h, n, o.leftMargin, o.topMargin, o.labelGap);
-  canvas_ = QImage(std::max(1, g.rowWidth), std::max(1, g.rowHeight), QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
   job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), o.orientation);
+  newCanvas(g.rowWidth, g.rowHeight);
 
   int remaining = o.copies;
   int counter = 0;
@@ -88,13 +93,13 @@ LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
     const int k = std::min(remaining, n);
     for (int i = 1; i <= k; ++i) {
       ++counter;
-      const LabelImage label = labels_(o.sameLabel ? 0 : counter);
+      const LabelImage label = labelAt(o.sameLabel ? 0 : counter);
       if (label.status != LabelImage::Status::Label) {
         result_.failed = true;
         job_.endPrint();
         return result_;
       }
-      placeLabel(label.image, rowX(o.leftOffset, i, w, o.labelGap), o.topOffset, w, h);
+      placeLabel(label.image, rowX(o.leftOffset, i, w, o.labelGap), o.topOffset);
     }
     remaining -= k;
     printPagePicture(o.orientation);
@@ -110,16 +115,15 @@ LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
   if (w <= 0 || h <= 0) return result_;
   const int n = std::max(1, o.labelsPerRow);
   const ThermalGeometry g = thermalGeometry(w, h, n, o.leftMargin, o.topMargin, o.labelGap);
-  canvas_ = QImage(std::max(1, g.rowWidth), std::max(1, g.rowHeight), QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
 
   for (int pass = 1; pass <= o.copies; ++pass) {
     progress(o.copies, pass);
     job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), o.orientation);
+    newCanvas(g.rowWidth, g.rowHeight);
     int column = 1;
     for (int64_t record = o.rangeFrom;; ++record) {
       const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
-      const LabelImage label = pastRange ? LabelImage::end() : labels_(record);
+      const LabelImage label = pastRange ? LabelImage::end() : labelAt(record);
       if (label.status == LabelImage::Status::Failed) {
         result_.failed = true;
         onPage_ = 0;
@@ -130,7 +134,7 @@ LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
         if (onPage_ > 0) printPagePicture(o.orientation);
         break;
       }
-      placeLabel(label.image, rowX(o.leftOffset, column, w, o.labelGap), o.topOffset, w, h);
+      placeLabel(label.image, rowX(o.leftOffset, column, w, o.labelGap), o.topOffset);
       if (column >= n) {
         printPagePicture(o.orientation);
         column = 1;
@@ -157,9 +161,8 @@ PrintLayouts::Grid PrintLayouts::startSheets(int paperType, int w, int h) {
   job_.setPageMargins(0, 0);
   const Grid onPrinter =
       w > 0 && h > 0 ? Grid{job_.usableWidth() / w, job_.usableHeight() / h} : Grid{};
-  canvas_ = QImage(std::max(1, w * onPrinter.columns + 2), std::max(1, h * onPrinter.rows + 2),
-                   QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
+  newCanvas(static_cast<long long>(w) * onPrinter.columns + 2,
+            static_cast<long long>(h) * onPrinter.rows + 2);
   return onPrinter;
 }
 
@@ -179,13 +182,13 @@ LayoutResult PrintLayouts::printPaperSingle(const LayoutOptions& o) {
         progress(o.copies, o.copies - remaining);
         if (remaining <= 0) continue;
         ++counter;
-        const LabelImage label = labels_(o.sameLabel ? 0 : counter);
+        const LabelImage label = labelAt(o.sameLabel ? 0 : counter);
         if (label.status != LabelImage::Status::Label) {
           result_.failed = true;
           job_.endPrint();
           return result_;
         }
-        placeLabel(label.image, (column - 1) * w + 1, (row - 1) * h + 1, w, h);
+        placeLabel(label.image, (column - 1) * w + 1, (row - 1) * h + 1);
         --remaining;
       }
     }
@@ -213,7 +216,7 @@ LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
     progress(o.copies, pass);
     for (int64_t record = o.rangeFrom;; ++record) {
       const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
-      const LabelImage label = pastRange ? LabelImage::end() : labels_(record);
+      const LabelImage label = pastRange ? LabelImage::end() : labelAt(record);
       if (label.status == LabelImage::Status::Failed) {
         result_.failed = true;
         onPage_ = 0;
@@ -225,7 +228,7 @@ LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
         column = row = 1;
         break;
       }
-      placeLabel(label.image, (column - 1) * w + 1, (row - 1) * h + 1, w, h);
+      placeLabel(label.image, (column - 1) * w + 1, (row - 1) * h + 1);
       if (onPage_ >= int64_t{grid.columns} * grid.rows) {
         printPagePicture();
         column = row = 1;

@@ -1,7 +1,7 @@
-// The four batch print layouts: labels taken one at a time from a label producer, composed row
-// by row (thermal rolls) or in a grid (plain paper sheets) on a page picture whose pixels are
-// tenths of a millimetre, and each page printed as one picture scaled to the printer's device
-// pixels.
+// The four batch print layouts: labels taken one at a time from a label producer, drawn at the
+// printer's own dots, composed row by row (thermal rolls) or in a grid (plain paper sheets) on a
+// page picture at the printer's dots, each page printed as one picture. Positions are tenths of a
+// millimetre converted to dots; no label is resampled.
 #pragma once
 
 #include <QImage>
@@ -24,9 +24,10 @@ struct LabelImage {
   static LabelImage failed() { return {Status::Failed, {}}; }
 };
 
-// Label `index`: a record number in the batch layouts; in the single layouts the label's number
-// 1, 2, 3, ... or 0 for every label when the same label repeats.
-using LabelProducer = std::function<LabelImage(int64_t index)>;
+// Label `index` drawn at `dpi` dots per inch: a record number in the batch layouts; in the
+// single layouts the label's number 1, 2, 3, ... or 0 for every label when the same label
+// repeats.
+using LabelProducer = std::function<LabelImage(int64_t index, int dpi)>;
 // Shows a progress value 0..100 and lets the window repaint.
 using ProgressFn = std::function<void(int percent)>;
 
@@ -92,7 +93,11 @@ class PrintLayouts {
     int rows = 0;
   };
   void printPagePicture(int orientation = 0);
-  void placeLabel(const QImage& label, int x, int y, int w, int h);
+  // The page canvas of w x h tenths of a millimetre at the device's dots.
+  void newCanvas(long long w, long long h);
+  LabelImage labelAt(int64_t index) { return labels_(index, job_.deviceDpi()); }
+  // The label at (x, y) tenths of a millimetre of the page canvas.
+  void placeLabel(const QImage& label, int x, int y);
   void progress(int copies, double done);
   // Opens the sheet job and sizes the canvas for labels of w x h; the grid that fits the
   // printed page.

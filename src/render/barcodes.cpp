@@ -168,6 +168,19 @@ bool code39Encodable(std::string_view content) {
   return true;
 }
 
+std::string code39Modules(std::string_view content) {
+  if (!code39Encodable(content)) return {};
+  std::string modules;
+  for (char ch : code39Text(content)) {
+    const char* pattern = code39Pattern(ch);
+    for (int e = 0; e < 9; ++e)
+      modules.append(pattern[e] == '1' ? 2 : 1, e % 2 == 0 ? '1' : '0');
+    modules += '0';  // the gap between characters
+  }
+  modules.pop_back();
+  return modules;
+}
+
 Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow, int x0, int y0,
                         int barHeight) {
   const std::string text = code39Text(content);

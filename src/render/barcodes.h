@@ -47,6 +47,10 @@ Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow
 // True when drawCode39 can draw the content (every character in the table, no "*").
 bool code39Encodable(std::string_view content);
 
+// The Code 39 symbol as modules ("1" bar, "0" space; wide elements two modules, one module
+// between characters), without quiet zones; empty when the content cannot be drawn.
+std::string code39Modules(std::string_view content);
+
 // The canvas width that holds the whole Code 39 symbol of `content` drawn from x0 = 0.
 int code39CanvasWidth(std::string_view content, int narrow);
 

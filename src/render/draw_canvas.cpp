@@ -30,6 +30,20 @@ QString qTextOf(std::string_view gbk) {
   return s;
 }
 
+void installFaceSubstitutions() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const QStringList serif{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")};
+    const QStringList sans{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN")};
+    for (const char* face : {"宋体", "SimSun", "新宋体", "NSimSun", "仿宋", "楷体"})
+      QFont::insertSubstitutions(QString::fromUtf8(face), serif);
+    for (const char* face : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei"})
+      QFont::insertSubstitutions(QString::fromUtf8(face), sans);
+  });
+}
+
+}  // namespace
+
 Qt::PenStyle qPenStyleOf(int style) {
   switch (style) {
     case kPenDash:
@@ -68,20 +82,6 @@ QBrush qBrushOf(int style, uint32_t colour) {
       return QBrush(Qt::NoBrush);
   }
 }
-
-void installFaceSubstitutions() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const QStringList serif{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")};
-    const QStringList sans{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN")};
-    for (const char* face : {"宋体", "SimSun", "新宋体", "NSimSun", "仿宋", "楷体"})
-      QFont::insertSubstitutions(QString::fromUtf8(face), serif);
-    for (const char* face : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei"})
-      QFont::insertSubstitutions(QString::fromUtf8(face), sans);
-  });
-}
-
-}  // namespace
 
 int mulDiv(int a, int b, int c) {
   if (c == 0) return 0;

@@ -6,6 +6,7 @@
 // Colours are 0x00BBGGRR values (red in the low byte); texts are GBK bytes.
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPen>
@@ -192,5 +193,8 @@ int mulDiv(int a, int b, int c);
 // weight 700 when bold, no antialiasing (labels go to 1-bit printers). The desktop face names
 // the labels use ("宋体", "黑体", ...) are mapped to installed CJK faces.
 QFont qFontOf(const FontSpec& font, int dpi);
+// The Qt pen style and brush of a canvas pen style and brush style (colour 0x00BBGGRR).
+Qt::PenStyle qPenStyleOf(int style);
+QBrush qBrushOf(int style, uint32_t colour);
 
 }  // namespace lp

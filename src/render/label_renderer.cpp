@@ -1,5 +1,6 @@
 #include "render/label_renderer.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,6 +8,7 @@
 
 #include "common/gbk.h"
 #include "common/text_utils.h"
+#include "qr/qr_encoder.h"
 #include "render/barcodes.h"
 #include "render/bicubic.h"
 #include "render/code128_encoder.h"
@@ -88,10 +90,19 @@ size_t visibleBytes(std::string_view s) {
 }
 
 // Everything one call of renderLabel draws with. Made per call, so calls never share state.
+// Two ways of drawing: on the label's grid of tenths of a millimetre (the preview; the pixel
+// rules of the drawing canvas), or directly at a device's dots (printing: text and shapes at
+// the device's resolution, every bar, space and QR module a whole number of dots).
 class LabelPainter {
  public:
   LabelPainter(int dpi, const LabelProject& design, const RenderOptions& options)
-      : dpi_(dpi), design_(design), options_(options), surface_(dpi), measuring_(dpi) {
+      : dpi_(dpi),
+        design_(design),
+        options_(options),
+        device_(options.dpi > 0 && options.dpi != 254),
+        s_(device_ ? options.dpi / 254.0 : 1.0),
+        surface_(dpi),
+        measuring_(dpi) {
     measuring_.create(1, 1, kWhite);
   }
 
@@ -100,6 +111,10 @@ class LabelPainter {
  private:
   void problem(const LabelComponent& c, bool fromRecord, std::string reason) {
     problems_.push_back({fromRecord ? options_.record : 0, c.number, c.kind, std::move(reason)});
+  }
+  void tooDense(const LabelComponent& c, bool fromRecord) {
+    problem(c, fromRecord,
+            "code too dense for its box at " + std::to_string(options_.dpi) + " dpi");
   }
   void drawText(const LabelComponent& c, std::string_view text, bool fromRecord);
   void drawImage(const QImage& picture, const LabelComponent& c);
@@ -110,26 +125,57 @@ class LabelPainter {
   void drawBarcode(const LabelComponent& c, const ComponentValue& value);
   void drawSymbol(const LabelComponent& c);
 
+  // At the device's dots: a length or position of the grid, a component's box, solid fills,
+  // text, pictures, shapes, linear symbols and QR codes.
+  int64_t d(int64_t v) const {
+    return static_cast<int64_t>(std::floor(static_cast<double>(v) * s_));
+  }
+  QRect deviceBox(int64_t left, int64_t top, int64_t width, int64_t height) const;
+  void fillDevice(QRect r, QRgb colour);
+  void deviceText(const FontSpec& font, int64_t x, int64_t y, std::string_view text);
+  void devicePicture(const QImage& picture, const LabelComponent& c);
+  void deviceShape(const LabelComponent& c, uint32_t fill);
+  void deviceModules(const LabelComponent& c, bool fromRecord, std::string_view modules, bool ean,
+                     std::string_view digits);
+  void deviceQr(const LabelComponent& c, const std::string& content, bool fromRecord);
+
   int dpi_;
   const LabelProject& design_;
   const RenderOptions& options_;
-  DrawCanvas surface_;           // the label
-  DrawCanvas measuring_;         // text extents in a component's font
+  bool device_;
+  double s_;                     // device dots per tenth of a millimetre
+  QImage deviceImage_;           // the label at the device's dots
+  DrawCanvas surface_;           // the label on the grid
+  DrawCanvas measuring_;         // text extents in a component's font, on the grid
   uint32_t shapeFill_ = kWhite;  // fill colour of the previous shape of this label
   std::vector<LabelProblem> problems_;
 };
 
 RenderedLabel LabelPainter::draw(const LabelValues* values) {
   const int w = std::max(design_.labelWidth, 1), h = std::max(design_.labelLength, 1);
-  surface_.create(w, h, kWhite);
-  surface_.textBackground(kWhite, 1);
-  surface_.textColour(0);
-  surface_.penStyle(kPenSolid);
-  surface_.penColour(0);
-  surface_.penWidth(0);
-  surface_.brushStyle(kBrushSolid);
-  surface_.brushColour(kWhite);
-  if (options_.frame) surface_.rectangle(0, 0, design_.labelWidth, design_.labelLength);
+  if (device_) {
+    deviceImage_ = QImage(static_cast<int>(std::max<int64_t>(d(w), 1)),
+                          static_cast<int>(std::max<int64_t>(d(h), 1)), QImage::Format_RGB32);
+    deviceImage_.fill(Qt::white);
+    if (options_.frame) {
+      const int t = std::max(1, static_cast<int>(std::lround(s_)));
+      const int fw = deviceImage_.width(), fh = deviceImage_.height();
+      fillDevice(QRect(0, 0, fw, t), qRgb(0, 0, 0));
+      fillDevice(QRect(0, fh - t, fw, t), qRgb(0, 0, 0));
+      fillDevice(QRect(0, 0, t, fh), qRgb(0, 0, 0));
+      fillDevice(QRect(fw - t, 0, t, fh), qRgb(0, 0, 0));
+    }
+  } else {
+    surface_.create(w, h, kWhite);
+    surface_.textBackground(kWhite, 1);
+    surface_.textColour(0);
+    surface_.penStyle(kPenSolid);
+    surface_.penColour(0);
+    surface_.penWidth(0);
+    surface_.brushStyle(kBrushSolid);
+    surface_.brushColour(kWhite);
+    if (options_.frame) surface_.rectangle(0, 0, design_.labelWidth, design_.labelLength);
+  }
 
   const ComponentValue designValue;
   for (size_t i = 0; i < design_.components.size(); ++i) {
@@ -139,10 +185,12 @@ RenderedLabel LabelPainter::draw(const LabelValues* values) {
     // A bound field that is missing or empty in its record leaves the component's box blank.
     if (value.source == ComponentValue::Source::Missing) continue;
     const bool fromRecord = value.source == ComponentValue::Source::Record;
-    surface_.penStyle(kPenSolid);
-    surface_.penColour(0);
-    surface_.penWidth(0);
-    surface_.brushStyle(kBrushHollow);
+    if (!device_) {
+      surface_.penStyle(kPenSolid);
+      surface_.penColour(0);
+      surface_.penWidth(0);
+      surface_.brushStyle(kBrushHollow);
+    }
     switch (c.kindCode()) {
       case ComponentKind::Text:
         drawText(c, fromRecord ? std::string_view(value.text) : std::string_view(c.content),
@@ -172,11 +220,11 @@ RenderedLabel LabelPainter::draw(const LabelValues* values) {
         break;
     }
   }
-  return {surface_.image(), std::move(problems_)};
+  return {device_ ? deviceImage_ : surface_.image(), std::move(problems_)};
 }
 
 void LabelPainter::drawText(const LabelComponent& c, std::string_view text, bool fromRecord) {
-  surface_.font(c.font);
+  // Lines are broken on the grid, so a label breaks its text the same way on every device.
   measuring_.font(c.font);
   const int wide = measuring_.textWidth(kMeasureWide);
   const int narrow = measuring_.textWidth("a");
@@ -184,16 +232,24 @@ void LabelPainter::drawText(const LabelComponent& c, std::string_view text, bool
   const int maxLines = lineHeight > 0 ? c.height / lineHeight : 1;
   const std::string wrapped = wrapText(text, c.width, wide, narrow, maxLines);
   if (visibleBytes(wrapped) < visibleBytes(text)) problem(c, fromRecord, "文本超出部件框，已截断");
+  if (!device_) surface_.font(c.font);
   int64_t y = c.top;
   for (std::string_view line : splitLines(wrapped)) {
     if (y > std::numeric_limits<int>::max()) break;  // below any label
-    surface_.textOut(c.left, static_cast<int>(y), line);
+    if (device_)
+      deviceText(c.font, c.left, y, line);
+    else
+      surface_.textOut(c.left, static_cast<int>(y), line);
     y += lineHeight + 2;
   }
 }
 
 void LabelPainter::drawImage(const QImage& picture, const LabelComponent& c) {
-  if (!picture.isNull()) surface_.drawImage(&picture, c.left, c.top, c.width, c.height);
+  if (picture.isNull()) return;
+  if (device_)
+    devicePicture(picture, c);
+  else
+    surface_.drawImage(&picture, c.left, c.top, c.width, c.height);
 }
 
 void LabelPainter::drawPicture(const LabelComponent& c) {
@@ -201,7 +257,9 @@ void LabelPainter::drawPicture(const LabelComponent& c) {
     drawPlaceholder(c);
     return;
   }
-  const QImage picture = decodeImage(c.picture);
+  // On a device the picture is fitted from the file's own pixels, not from its grid copy.
+  const std::string& bytes = device_ && !c.pictureAsLoaded.empty() ? c.pictureAsLoaded : c.picture;
+  const QImage picture = decodeImage(bytes);
   if (picture.isNull()) {
     problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
     return;
@@ -213,34 +271,45 @@ void LabelPainter::drawPicture(const LabelComponent& c) {
 // only over the part of the box that lies on the label.
 void LabelPainter::drawPlaceholder(const LabelComponent& c) {
   if (c.width < 1 || c.height < 1) return;
+  if (!c.pictureSource.empty()) problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
+  FontSpec font;
+  font.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  font.size = 10;
+  static const std::string text = utf8ToGbk("[双击设置图片]");
+  measuring_.font(font);
+  const int x = static_cast<int>(std::trunc(c.width / 2.0 - measuring_.textWidth(text) / 2.0));
+  const int y = static_cast<int>(std::trunc(c.height / 2.0 - measuring_.textHeight(text) / 2.0));
+  if (device_) {
+    fillDevice(deviceBox(c.left, c.top, c.width, c.height), qRgb(255, 255, 255));
+    deviceText(font, int64_t{c.left} + x, int64_t{c.top} + y, text);
+    return;
+  }
   const int64_t left = std::max<int64_t>(c.left, 0), top = std::max<int64_t>(c.top, 0);
   const int64_t right = std::min<int64_t>(int64_t{c.left} + c.width, surface_.width());
   const int64_t bottom = std::min<int64_t>(int64_t{c.top} + c.height, surface_.height());
   if (right <= left || bottom <= top) return;
   DrawCanvas part(dpi_);
   if (!part.create(static_cast<int>(right - left), static_cast<int>(bottom - top), kWhite)) return;
-  FontSpec font;
-  font.name = "\xBA\xDA\xCC\xE5";  // "黑体"
-  font.size = 10;
   part.font(font);
   part.textBackground(kWhite, 1);
-  static const std::string text = utf8ToGbk("[双击设置图片]");
-  const int x = static_cast<int>(std::trunc(c.width / 2.0 - part.textWidth(text) / 2.0));
-  const int y = static_cast<int>(std::trunc(c.height / 2.0 - part.textHeight(text) / 2.0));
   part.textOut(static_cast<int>(x - (left - c.left)), static_cast<int>(y - (top - c.top)), text);
   surface_.drawImage(&part.image(), static_cast<int>(left), static_cast<int>(top), part.width(),
                      part.height());
-  if (!c.pictureSource.empty()) problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
 }
 
 void LabelPainter::drawQr(const LabelComponent& c, const ComponentValue& value) {
-  if (value.source != ComponentValue::Source::Record) {
+  const bool fromRecord = value.source == ComponentValue::Source::Record;
+  std::string content = fromRecord ? value.text : c.content;
+  if (fromRecord && c.kindCode() == ComponentKind::EncryptedQrCode)
+    content = encryptContent(content, c.encryptionKey);
+  if (device_) {
+    deviceQr(c, content, fromRecord);
+    return;
+  }
+  if (!fromRecord) {
     drawImage(decodeImage(c.qrPicture), c);
     return;
   }
-  const std::string content = c.kindCode() == ComponentKind::EncryptedQrCode
-                                  ? encryptContent(value.text, c.encryptionKey)
-                                  : value.text;
   const std::string picture = makeQrPicture(content, c.width, c.height);
   if (picture.empty()) {
     problem(c, true, "数据过长，二维码容纳不下");
@@ -252,10 +321,6 @@ void LabelPainter::drawQr(const LabelComponent& c, const ComponentValue& value) 
 }
 
 void LabelPainter::drawShape(const LabelComponent& c) {
-  surface_.penStyle(canvasPenStyle(c.penType));
-  surface_.penColour(c.penType == 0 ? kWhite : 0);
-  surface_.penWidth(c.penWidth);
-  surface_.brushStyle(canvasBrushStyle(c.brushType));
   switch (c.brushColour) {
     case 0:
       shapeFill_ = 0xC0C0C0;
@@ -272,6 +337,14 @@ void LabelPainter::drawShape(const LabelComponent& c) {
     default:
       break;  // keeps the previous shape's fill colour
   }
+  if (device_) {
+    deviceShape(c, shapeFill_);
+    return;
+  }
+  surface_.penStyle(canvasPenStyle(c.penType));
+  surface_.penColour(c.penType == 0 ? kWhite : 0);
+  surface_.penWidth(c.penWidth);
+  surface_.brushStyle(canvasBrushStyle(c.brushType));
   surface_.brushColour(shapeFill_);
   // A damaged project can hold coordinates near the integer limits: the far corner saturates
   // instead of wrapping round to the other side of the label.
@@ -309,6 +382,11 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
         problem(c, fromRecord, "EAN-13 条码数据无效：" + gbkToUtf8(content));
         return;
       }
+      if (device_) {
+        deviceModules(c, fromRecord, eanModules(content), true,
+                      c.barcodeFlag ? std::string_view(content) : std::string_view());
+        return;
+      }
       DrawCanvas ean(kEanSurfaceDpi);
       createEanSurface(ean);
       drawEan13(ean, content, c.barcodeFlag, nullptr);
@@ -320,16 +398,35 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
         problem(c, fromRecord, "Code 39 条码无法编码此数据：" + gbkToUtf8(content));
         return;
       }
+      if (device_) {
+        deviceModules(c, fromRecord, code39Modules(content), false, {});
+        return;
+      }
       bars = decodeImage(code39Picture(content, c.height, dpi_));
       break;
-    case 2:
-      bars = Code128Encoder().drawCode128(content);
+    case 2: {
+      const Code128Encoder encoder;
+      const std::vector<int> symbols = encoder.symbols(content);
       // Data code set B cannot carry gets no barcode: a blank area rather than another text.
-      if (bars.isNull()) {
+      if (symbols.empty()) {
         problem(c, fromRecord, "Code 128 条码无法编码此数据：" + gbkToUtf8(content));
         return;
       }
+      if (device_) {
+        std::string modules;
+        for (int v : symbols) {
+          bool bar = true;
+          for (char w : Code128Encoder::pattern(v)) {
+            modules.append(static_cast<size_t>(w - '0'), bar ? '1' : '0');
+            bar = !bar;
+          }
+        }
+        deviceModules(c, fromRecord, modules, false, {});
+        return;
+      }
+      bars = encoder.drawCode128(content);
       break;
+    }
     default:
       return;
   }
@@ -345,8 +442,199 @@ void LabelPainter::drawSymbol(const LabelComponent& c) {
   // A symbol as tall as the label is sized by its height, any other by its width.
   font.size = c.width < design_.labelWidth && c.height >= design_.labelLength ? sH : sW;
   font.bold = font.italic = font.underline = false;
+  if (device_) {
+    deviceText(font, c.left, c.top, c.symbolText);
+    return;
+  }
   surface_.font(font);
   surface_.textOut(c.left, c.top, c.symbolText);
+}
+
+QRect LabelPainter::deviceBox(int64_t left, int64_t top, int64_t width, int64_t height) const {
+  const auto clampInt = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 28), int64_t{1} << 28));
+  };
+  const int64_t x = d(left), y = d(top);
+  return QRect(clampInt(x), clampInt(y), clampInt(d(left + width) - x),
+               clampInt(d(top + height) - y));
+}
+
+void LabelPainter::fillDevice(QRect r, QRgb colour) {
+  r = r.intersected(deviceImage_.rect());
+  if (r.isEmpty()) return;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(deviceImage_.scanLine(y));
+    std::fill(row + r.left(), row + r.right() + 1, colour);
+  }
+}
+
+// A line of text in the font of the description, its size scaled from the grid to the device's
+// dots, the top-left corner of its cell at (x, y) of the grid.
+void LabelPainter::deviceText(const FontSpec& font, int64_t x, int64_t y, std::string_view text) {
+  if (text.empty()) return;
+  QFont f = qFontOf(font, dpi_);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * s_))));
+  QPainter p(&deviceImage_);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  QString line = QString::fromStdString(gbkToUtf8(text));
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  p.translate(static_cast<qreal>(d(x)), static_cast<qreal>(d(y)));
+  if (font.angle != 0) p.rotate(-font.angle / 10.0);
+  p.drawText(QPoint(0, QFontMetrics(f).ascent()), line);
+}
+
+void LabelPainter::devicePicture(const QImage& picture, const LabelComponent& c) {
+  const QRect box = deviceBox(c.left, c.top, c.width, c.height);
+  const QRect visible = box.intersected(deviceImage_.rect());
+  if (visible.isEmpty()) return;
+  const QImage fitted = resampleBicubic(picture, box.width(), box.height());
+  if (fitted.isNull()) return;
+  QPainter p(&deviceImage_);
+  p.drawImage(box.topLeft(), fitted);
+}
+
+void LabelPainter::deviceShape(const LabelComponent& c, uint32_t fill) {
+  const QRgb pen = c.penType == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+  const int t = std::max(1, static_cast<int>(std::lround(std::max(c.penWidth, 1) * s_)));
+  const int x1 = static_cast<int>(std::clamp<int64_t>(d(c.left), -(1 << 28), 1 << 28));
+  const int y1 = static_cast<int>(std::clamp<int64_t>(d(c.top), -(1 << 28), 1 << 28));
+  const QRect box = deviceBox(c.left, c.top, c.width, c.height);
+  const bool dashed = c.penType >= 2 && c.penType <= 5 && c.penWidth <= 1;
+  QPainter p(&deviceImage_);
+  QPen qpen(QColor::fromRgb(pen), t,
+            dashed ? qPenStyleOf(canvasPenStyle(c.penType)) : Qt::SolidLine, Qt::FlatCap,
+            Qt::MiterJoin);
+  switch (c.shapeType) {
+    case 0:
+      if (dashed) {
+        p.setPen(qpen);
+        if (c.lineVertical != 0)
+          p.drawLine(QPointF(x1, box.top()), QPointF(x1, box.bottom() + 1));
+        else
+          p.drawLine(QPointF(box.left(), y1), QPointF(box.right() + 1, y1));
+      } else if (c.lineVertical != 0) {
+        fillDevice(QRect(x1 - t / 2, box.top(), t, box.height()), pen);
+      } else {
+        fillDevice(QRect(box.left(), y1 - t / 2, box.width(), t), pen);
+      }
+      break;
+    case 1: {
+      const QBrush brush = qBrushOf(canvasBrushStyle(c.brushType), fill);
+      if (brush.style() == Qt::SolidPattern)
+        fillDevice(box, brush.color().rgb());
+      else if (brush.style() != Qt::NoBrush)
+        p.fillRect(box, brush);
+      // The outline ring: centred on the box's edges, or inside them for an inside-frame pen.
+      const QRect outer = c.penType == 6 ? box
+                                         : QRect(box.left() - t / 2, box.top() - t / 2,
+                                                 box.width() + t - 1, box.height() + t - 1);
+      if (dashed) {
+        p.setPen(qpen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+      } else {
+        fillDevice(QRect(outer.left(), outer.top(), outer.width(), t), pen);
+        fillDevice(QRect(outer.left(), outer.bottom() - t + 1, outer.width(), t), pen);
+        fillDevice(QRect(outer.left(), outer.top(), t, outer.height()), pen);
+        fillDevice(QRect(outer.right() - t + 1, outer.top(), t, outer.height()), pen);
+      }
+      break;
+    }
+    case 2: {
+      p.setPen(qpen);
+      p.setBrush(qBrushOf(canvasBrushStyle(c.brushType), fill));
+      QRectF r(box.left(), box.top(), box.width() - 1, box.height() - 1);
+      if (c.penType == 6) r.adjust(t / 2.0, t / 2.0, -t / 2.0, -t / 2.0);
+      const double corner = static_cast<double>(d(c.cornerSize)) / 2.0;
+      p.drawRoundedRect(r, corner, corner, Qt::AbsoluteSize);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// A linear symbol of whole-dot modules, as wide as the box allows and centred in it, bars the
+// box's full height. EAN-13 keeps the proportions of its symbol: bars from 10/110 to 82/110 of
+// the height, guard bars to 92/110, the digits (when shown) below the bars.
+void LabelPainter::deviceModules(const LabelComponent& c, bool fromRecord, std::string_view modules,
+                                 bool ean, std::string_view digits) {
+  const QRect box = deviceBox(c.left, c.top, c.width, c.height);
+  const int n = static_cast<int>(modules.size());
+  const int m = n > 0 ? box.width() / n : 0;
+  if (m < 1 || box.height() < 1) {
+    tooDense(c, fromRecord);
+    return;
+  }
+  const int x0 = box.left() + (box.width() - m * n) / 2;
+  const auto row = [&](int v) {
+    return box.top() + static_cast<int>(std::lround(box.height() * v / 110.0));
+  };
+  for (int i = 0; i < n; ++i) {
+    if (modules[static_cast<size_t>(i)] != '1') continue;
+    int top = box.top(), bottom = box.top() + box.height();
+    if (ean) {
+      // Modules are counted from 1 as the EAN picture counts them.
+      const int k = i + 1;
+      const bool guard = k <= 14 || (k >= 57 && k <= 60) || k >= 104;
+      top = row(10);
+      bottom = row(guard ? 92 : 82);
+    }
+    fillDevice(QRect(x0 + i * m, top, m, std::max(1, bottom - top)), qRgb(0, 0, 0));
+  }
+  if (digits.empty()) return;
+  FontSpec heiti;
+  heiti.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  QFont f = qFontOf(heiti, 72);
+  // The digits keep their size against the bars: 10 modules high, at most 20/110 of the box.
+  f.setPixelSize(
+      std::max(1, std::min(10 * m, static_cast<int>(std::lround(box.height() * 20 / 110.0)))));
+  QPainter p(&deviceImage_);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  const int baseline = row(82) + QFontMetrics(f).ascent();
+  // The digits' places under the bars, in modules from the symbol's left edge.
+  for (int k = 1; k <= n; ++k) {
+    double at = -1;
+    size_t digit = 0;
+    if (k == 14) {
+      at = k - 7.5;
+    } else if (k >= 15 && k <= 56 && k % 7 == 0) {
+      at = k - 5.5, digit = static_cast<size_t>(k / 7 - 2);
+    } else if (k > 62 && (k - 5) % 7 == 0) {
+      at = k - 5.5, digit = static_cast<size_t>((k - 5) / 7 - 2);
+    }
+    if (at < 0 || digit >= digits.size()) continue;
+    p.drawText(QPoint(x0 + static_cast<int>(at * m), baseline),
+               QString(QLatin1Char(digits[digit])));
+  }
+}
+
+// A QR code of whole-dot modules with a one-module margin, as large as the box's width allows,
+// centred in the square box.
+void LabelPainter::deviceQr(const LabelComponent& c, const std::string& content, bool fromRecord) {
+  QrEncoder encoder;
+  encoder.setKanjiEnabled(false);
+  const auto matrix = encoder.encodeMatrix(gbkToUtf8(content), 0, kLevelQ, -1);
+  if (!matrix) {
+    problem(c, fromRecord, "数据过长，二维码容纳不下");
+    return;
+  }
+  const QRect box = deviceBox(c.left, c.top, c.width, c.width);
+  const int n = matrix->size + 2;
+  const int m = box.width() / n;
+  if (m < 1) {
+    tooDense(c, fromRecord);
+    return;
+  }
+  const int x0 = box.left() + (box.width() - m * n) / 2;
+  const int y0 = box.top() + (box.width() - m * n) / 2;
+  fillDevice(QRect(x0, y0, m * n, m * n), qRgb(255, 255, 255));
+  for (int r = 0; r < matrix->size; ++r)
+    for (int col = 0; col < matrix->size; ++col)
+      if (matrix->at(r, col))
+        fillDevice(QRect(x0 + (col + 1) * m, y0 + (r + 1) * m, m, m), qRgb(0, 0, 0));
 }
 
 }  // namespace

@@ -27,10 +27,14 @@ struct RenderOptions {
   int64_t index = 0;   // the label's number: 0 = preview (auto-numbers show their start text)
   int64_t record = 0;  // the record the values come from, for the problems reported (0: none)
   bool frame = false;  // a one-pixel black frame along the label's edges
+  // 0 (or 254): one pixel per tenth of a millimetre, as the preview shows the label. Any other
+  // value draws the label directly at that many dots per inch, for a printer: text and shapes
+  // at the device's own dots, every bar, space and QR module a whole number of dots.
+  int dpi = 0;
 };
 
 struct RenderedLabel {
-  QImage image;  // labelWidth x labelLength, Format_RGB32
+  QImage image;  // labelWidth x labelLength (scaled to dpi), Format_RGB32
   std::vector<LabelProblem> problems;
 };
 

@@ -12,25 +12,26 @@
 
 namespace lp::test {
 
-LabelImage FakeLabels::label(bool batch, int64_t index, bool frame) {
+LabelImage FakeLabels::label(bool batch, int64_t index, bool frame, int dpi) {
   ++calls;
   if (batch && (index < 1 || index > records_)) return LabelImage::end();
   const std::string text = batch        ? "R" + std::to_string(index)
                            : index == 0 ? std::string("CUR")
                                         : "N" + std::to_string(index);
-  QImage label(width_, height_, QImage::Format_RGB32);
+  const int w = width_ * dpi / 254, h = height_ * dpi / 254, margin = 20 * dpi / 254;
+  QImage label(w, h, QImage::Format_RGB32);
   label.fill(Qt::white);
-  const int side = std::min(width_, height_) - 40;
+  const int side = std::min(w, h) - 2 * margin;
   ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
   writer.setMargin(0);
   const ZXing::BitMatrix m = writer.encode(text, side, side);
   for (int y = 0; y < m.height(); ++y)
     for (int x = 0; x < m.width(); ++x)
-      if (m.get(x, y)) label.setPixel(20 + x, 20 + y, 0xFF000000);
+      if (m.get(x, y)) label.setPixel(margin + x, margin + y, 0xFF000000);
   if (frame) {
     QPainter p(&label);
     p.setPen(Qt::black);
-    p.drawRect(0, 0, width_ - 1, height_ - 1);
+    p.drawRect(0, 0, w - 1, h - 1);
   }
   return LabelImage::label(label);
 }

@@ -19,9 +19,10 @@ class FakeLabels {
   // The labels of a batch layout (index = record number) or of a single layout (index = label
   // number, 0 = the current label); `frame` draws the one-pixel outline of paper labels.
   LabelProducer producer(bool batch, bool frame = false) {
-    return [this, batch, frame](int64_t index) { return label(batch, index, frame); };
+    return [this, batch, frame](int64_t index, int dpi) { return label(batch, index, frame, dpi); };
   }
-  LabelImage label(bool batch, int64_t index, bool frame);
+  // The label at `dpi` dots per inch (254: one pixel per tenth of a millimetre).
+  LabelImage label(bool batch, int64_t index, bool frame, int dpi = 254);
   int calls = 0;
 
  private:
