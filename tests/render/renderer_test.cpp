@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 #include <string>
 
 #include "common/gbk.h"
@@ -377,6 +378,57 @@ TEST(RenderLabel, DamagedCoordinatesNearTheIntegerLimitsDrawNothing) {
   text.content = std::string(60, 'x');
   p.components.push_back(text);
   EXPECT_TRUE(allWhite(render(r, p), QRect(0, 0, 200, 100)));
+}
+
+}  // namespace
+}  // namespace lp
+
+namespace lp {
+namespace {
+
+// The same design drawn from two threads at once gives exactly the labels one thread draws.
+TEST(RenderLabel, TwoThreadsAtOnceDrawWhatOneThreadDraws) {
+  LabelProject p = project(400, 300);
+  LabelComponent number = component(6, 10, 10, 380, 40);
+  number.numberStart = "0001";
+  number.numberStep = 1;
+  number.numberLimit = 100000;
+  p.components.push_back(number);
+  LabelComponent qr = component(4, 10, 60, 150, 150);
+  qr.content = "design";
+  p.components.push_back(qr);
+  LabelComponent bar = component(8, 170, 200, 220, 90);
+  bar.barcodeType = 2;
+  p.components.push_back(bar);
+  p.components.push_back(shape(1, QRect(200, 60, 150, 100), 1, 2, 0));
+
+  const LabelRenderer r(96);
+  constexpr int kLabels = 1000;
+  // Each label from its own values: the QR code and the barcode carry the label's number.
+  const auto label = [&](int i) {
+    const std::string text = "LP-" + std::to_string(i);
+    const LabelValues values = {{ComponentValue::Source::Design, ""},
+                                {ComponentValue::Source::Record, text},
+                                {ComponentValue::Source::Record, text},
+                                {ComponentValue::Source::Design, ""}};
+    RenderOptions options;
+    options.index = options.record = i;
+    options.dpi = 300;
+    const QImage image = r.renderLabel(p, &values, options).image;
+    return qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()));
+  };
+  std::vector<size_t> alone(kLabels + 1), first(kLabels + 1), second(kLabels + 1);
+  for (int i = 1; i <= kLabels; ++i) alone[i] = label(i);
+  std::thread a([&] {
+    for (int i = 1; i <= kLabels; ++i) first[i] = label(i);
+  });
+  std::thread b([&] {
+    for (int i = kLabels; i >= 1; --i) second[i] = label(i);
+  });
+  a.join();
+  b.join();
+  EXPECT_EQ(first, alone);
+  EXPECT_EQ(second, alone);
 }
 
 }  // namespace
