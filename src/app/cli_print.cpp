@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <variant>
@@ -50,15 +51,18 @@ class ConsoleProgress : public PrintUi {
   void showBusy(const std::string& caption) override {
     if (tty_) std::fprintf(stderr, "%s\n", caption.c_str());
   }
-  void setProgress(int percent) override {
-    if (!tty_ || percent == last_) return;
-    last_ = percent;
-    const int filled = percent * 40 / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
-                 std::string(40 - filled, ' ').c_str(), percent);
+  void setProgress(int64_t done, int64_t total) override {
+    if (!tty_ || done == last_) return;
+    last_ = done;
+    const int filled =
+        total > 0 ? static_cast<int>(std::min<int64_t>(done, total) * 40 / total) : 0;
+    std::fprintf(stderr, "\r[%s%s] %lld / %lld", std::string(filled, '#').c_str(),
+                 std::string(40 - filled, ' ').c_str(), static_cast<long long>(done),
+                 static_cast<long long>(total));
     std::fflush(stderr);
   }
   void processEvents() override {}
+  bool cancelRequested() override { return interrupted != 0; }
   void hideBusy() override {
     if (tty_ && last_ >= 0) std::fprintf(stderr, "\n");
   }
@@ -69,7 +73,34 @@ class ConsoleProgress : public PrintUi {
 
  private:
   bool tty_;
-  int last_ = -1;
+  int64_t last_ = -1;
+
+ public:
+  // Set by SIGINT and SIGTERM: the run stops after the page being printed.
+  static inline volatile std::sig_atomic_t interrupted = 0;
+};
+
+// Interrupts stop the run cleanly instead of ending the program mid-page.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    ConsoleProgress::interrupted = 0;
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { ConsoleProgress::interrupted = 1; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &oldInt_);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+  }
+  ~InterruptGuard() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
 };
 
 // Millimetres as the wizard reads them (2.3 gives 22 tenths); nullopt unless a whole number text.
@@ -255,6 +286,7 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   if (auto rc = checkAgainstProject(o, project, "print")) return *rc;
 
   ConsoleProgress ui;
+  const InterruptGuard interrupts;
   const LabelRenderer renderer(logicalDpi());
   if (run.pdf) {
     const std::string& target = *run.pdf;

@@ -2,11 +2,14 @@
 // the busy panel (a caption frame over the window and its progress bar), the CUPS printer
 // directory, a QPrinter job on the chosen queue and the label renderer.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "app/main_controller.h"
@@ -46,16 +49,22 @@ class WindowPrintUi : public PrintUi {
       busy_->setAutoFillBackground(true);
       caption_ = new QLabel(busy_);
       caption_->setAlignment(Qt::AlignCenter);
+      cancel_ = new QPushButton(QStringLiteral("取消"), busy_);
+      QObject::connect(cancel_, &QPushButton::clicked, [this] { cancelRequested_ = true; });
       auto* layout = new QVBoxLayout(busy_);
       layout->setContentsMargins(24, 16, 24, 16);
       layout->addWidget(caption_);
+      layout->addWidget(cancel_, 0, Qt::AlignCenter);
+      window_->installEventFilter(&closeFilter_);
     }
+    cancelRequested_ = false;
+    cancel_->setEnabled(true);
     caption_->setText(QString::fromStdString(caption));
     busy_->adjustSize();
     busy_->move((window_->width() - busy_->width()) / 2, (window_->height() - busy_->height()) / 2);
     busy_->show();
     busy_->raise();
-    window_->progressBar()->setRange(0, 100);
+    window_->progressBar()->setRange(0, 0);
     window_->progressBar()->setValue(0);
     window_->progressBar()->show();
     // The project must not change, and the program must not end, under a running print.
@@ -64,8 +73,21 @@ class WindowPrintUi : public PrintUi {
     window_->setBusy(true);
   }
 
-  void setProgress(int percent) override {
-    if (window_) window_->progressBar()->setValue(percent);
+  void setProgress(int64_t done, int64_t total) override {
+    if (!window_) return;
+    QProgressBar* bar = window_->progressBar();
+    const int max = static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max()));
+    if (bar->maximum() != max) bar->setRange(0, max);
+    bar->setValue(static_cast<int>(std::min<int64_t>(done, max)));
+    bar->setFormat(QStringLiteral("第 %1 / %2 张").arg(done).arg(total));
+  }
+
+  bool cancelRequested() override {
+    if (cancelRequested_ && cancel_) {
+      cancel_->setEnabled(false);
+      caption_->setText(QStringLiteral("正在取消，当前页打印完后停止..."));
+    }
+    return cancelRequested_;
   }
 
   void processEvents() override { QCoreApplication::processEvents(); }
@@ -90,11 +112,32 @@ class WindowPrintUi : public PrintUi {
   }
 
  private:
+  // The close box during a run asks whether to cancel it; the window closes only afterwards.
+  class CloseFilter : public QObject {
+   public:
+    explicit CloseFilter(WindowPrintUi& ui) : ui_(ui) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Close || !ui_.busy_ || !ui_.busy_->isVisible())
+        return QObject::eventFilter(watched, event);
+      event->ignore();
+      if (ui_.main_.dialogs().message("正在打印，要取消打印吗？", "打印", MsgButtons::OkCancel,
+                                      MsgIcon::Question) == MsgResult::Ok)
+        ui_.cancelRequested_ = true;
+      return true;
+    }
+
+   private:
+    WindowPrintUi& ui_;
+  };
+
   MainController& main_;
   MainWindow* window_;
   PrinterDirectory& printers_;
   QFrame* busy_ = nullptr;
   QLabel* caption_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  bool cancelRequested_ = false;
+  CloseFilter closeFilter_{*this};
 };
 
 // Everything a print run uses, kept for the life of the main controller.

@@ -80,8 +80,8 @@ LabelImage LabelPipeline::label(int64_t index, int dpi) {
   }
   if (slot.status == LabelImage::Status::Failed) {
     ended_ = false;
-    readFailure_ = Reason{"第 " + std::to_string(slot.index) + " 条记录无法读取：" +
-                          slot.failure.message};
+    readFailure_ =
+        Reason{"第 " + std::to_string(slot.index) + " 条记录无法读取：" + slot.failure.message};
     return LabelImage::failed();
   }
   RenderedLabel rendered = slot.result.get();

@@ -1,6 +1,11 @@
 #include "print/print_command.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "datasource/record_source.h"
 #include "print/label_pipeline.h"
@@ -62,7 +67,8 @@ std::vector<std::string> problemLines(const std::vector<LabelProblem>& problems)
 }
 
 RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
-                      const LabelRenderer& renderer, PrintJob& job, ProgressFn progress) {
+                      const LabelRenderer& renderer, PrintJob& job, ProgressFn progress,
+                      CancelFn cancelled) {
   RunReport report;
   const bool batchProject =
       !design.dataSource.sourceFile.empty() || design.dataSource.sourceType != 0;
@@ -96,6 +102,14 @@ RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
       return report;
     }
   }
+  // The labels the run will send, for its progress.
+  int64_t total = static_cast<int64_t>(o.copies);
+  if (records) {
+    const Result<int64_t> count = records->count();
+    const int64_t last = count ? *count : 0;
+    const int64_t to = choice.rangeTo == -1 ? last : std::min<int64_t>(choice.rangeTo, last);
+    total = count ? std::max<int64_t>(0, to - choice.rangeFrom + 1) * o.copies : 0;
+  }
   const PaperDims sheet = paperSize(o.paperType);
   if (paper && (design.labelWidth > sheet.width || design.labelLength > sheet.height)) {
     report.failure = Reason{"标签尺寸大于纸张，没有可打印的标签"};
@@ -106,9 +120,7 @@ RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
                        : choice.sameLabel         ? -1
                                                   : o.copies;
   LabelPipeline pipeline(design, renderer, records.get(), paper, last);
-  LabelProducer labels = [&pipeline](int64_t index, int dpi) {
-    return pipeline.label(index, dpi);
-  };
+  LabelProducer labels = [&pipeline](int64_t index, int dpi) { return pipeline.label(index, dpi); };
 
   LayoutOptions lo;
   lo.labelWidth = design.labelWidth;
@@ -127,8 +139,9 @@ RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
   lo.rangeFrom = choice.rangeFrom;
   lo.rangeTo = choice.rangeTo;
   lo.sameLabel = choice.sameLabel;
+  lo.total = total;
 
-  PrintLayouts layouts(job, labels, std::move(progress));
+  PrintLayouts layouts(job, labels, std::move(progress), std::move(cancelled));
   LayoutResult result;
   switch (choice.kind) {
     case LayoutKind::ThermalSingle:
@@ -147,9 +160,12 @@ RunReport printLabels(const LabelProject& design, const PrintJobOptions& o,
   report.labels = result.labels;
   report.pages = result.pages;
   report.problems = pipeline.problems();
-  if (result.failed)
-    report.failure = pipeline.readFailure() ? *pipeline.readFailure()
-                                            : Reason{"标签无法生成，打印已中止"};
+  if (result.cancelled) {
+    report.cancelled = true;
+    report.failure = Reason{"打印已取消"};
+  } else if (result.failed)
+    report.failure =
+        pipeline.readFailure() ? *pipeline.readFailure() : Reason{"标签无法生成，打印已中止"};
   else if (result.nothingFits)
     report.failure = Reason{"标签尺寸大于纸张的可打印区域，没有可打印的标签"};
   else if (report.labels == 0)
@@ -183,22 +199,54 @@ std::optional<RunReport> PrintCommand::printRun(const PrintJobOptions& runOption
 RunReport PrintCommand::execute(const PrintJobOptions& o, LabelProject& project) {
   isBatchProject(project);  // keeps the project's batch flag up to date
   ui_.showBusy("请稍候，正在打印项目...");
-  ui_.setProgress(0);
+  ui_.setProgress(0, 0);
   ui_.processEvents();
   // The run draws from this snapshot: the window's project may be replaced while events are
   // processed during the run.
   const LabelProject snapshot = project;
   job_.selectPrinter(o.printerName);
-  RunReport report = printLabels(snapshot, o, renderer_, job_, [this](int percent) {
-    ui_.setProgress(percent);
-    ui_.processEvents();
+
+  // The run goes on on its own thread; this one keeps the window alive, shows the progress
+  // and passes a cancel on.
+  std::atomic<int64_t> done{0}, total{0};
+  std::atomic<bool> cancel{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool over = false;
+  RunReport report;
+  std::thread run([&] {
+    RunReport r = printLabels(
+        snapshot, o, renderer_, job_,
+        [&](int64_t d, int64_t t) {
+          done = d;
+          total = t;
+        },
+        [&] { return cancel.load(); });
+    std::lock_guard<std::mutex> lock(mutex);
+    report = std::move(r);
+    over = true;
+    finished.notify_all();
   });
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return over; })) break;
+    }
+    ui_.setProgress(done, total);
+    ui_.processEvents();
+    if (ui_.cancelRequested()) cancel = true;
+  }
+  run.join();
+  ui_.setProgress(report.labels, total);
   ui_.processEvents();
   ui_.hideBusy();
   if (!report.problems.empty()) ui_.showProblems(report.problems);
   if (report.printed()) {
     dialogs_.message("打印输出完成，您的打印机可能需要一点时间完成打印工作，请耐心等候！", "打印",
                      MsgButtons::Ok, MsgIcon::Information);
+  } else if (report.cancelled) {
+    dialogs_.message("打印已取消，已发送 " + std::to_string(report.labels) + " 张标签。",
+                     "取消打印", MsgButtons::Ok, MsgIcon::Information);
   } else if (report.labels > 0) {
     dialogs_.message("打印已中止：" + report.failure->message + "\r\n已发送 " +
                          std::to_string(report.labels) + " 张标签。",

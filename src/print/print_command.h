@@ -25,6 +25,7 @@ struct RunReport {
   int64_t pages = 0;
   std::vector<LabelProblem> problems;
   std::optional<Reason> failure;
+  bool cancelled = false;
 
   bool printed() const { return labels > 0 && !failure; }
 };
@@ -37,9 +38,13 @@ class PrintUi {
   virtual void runWizard(PrintJobOptions& options, LabelProject& project) = 0;
   // The busy panel with its caption and the progress bar at 0.
   virtual void showBusy(const std::string& caption) = 0;
-  virtual void setProgress(int percent) = 0;
-  // Lets the window repaint (pending window events).
+  // The labels sent so far out of the run's total ("第 n / N 张"; total 0 when not known).
+  virtual void setProgress(int64_t done, int64_t total) = 0;
+  // Lets the window repaint (pending window events); called every few milliseconds while the
+  // run goes on on its own thread.
   virtual void processEvents() = 0;
+  // True once the user has asked to stop the run (the busy panel's "取消", an interrupt).
+  virtual bool cancelRequested() { return false; }
   virtual void hideBusy() = 0;
   // The problems of a run, once at its end (only called when there are some).
   virtual void showProblems(const std::vector<LabelProblem>& problems) = 0;
@@ -60,7 +65,8 @@ bool isBatchLayout(LayoutKind kind);
 // records read from the design's data source for the batch layouts. Nothing is printed when
 // the data source cannot be opened or the range holds no record.
 RunReport printLabels(const LabelProject& design, const PrintJobOptions& options,
-                      const LabelRenderer& renderer, PrintJob& job, ProgressFn progress = {});
+                      const LabelRenderer& renderer, PrintJob& job, ProgressFn progress = {},
+                      CancelFn cancelled = {});
 
 // One line per problem ("记录 3，部件 7（条形码）：..."), identical problems once.
 std::vector<std::string> problemLines(const std::vector<LabelProblem>& problems);
@@ -74,8 +80,9 @@ class PrintCommand {
 
   // The print button: wizard, then the run. False when refused because a run is in progress.
   bool runPrint(LabelProject& project);
-  // Everything after a finished wizard: busy panel, layout, report, message. The report of the
-  // run (none when refused because a run is in progress).
+  // Everything after a finished wizard: busy panel, layout, report, message. The run itself goes
+  // on on a thread of its own while the window keeps repainting. The report of the run (none
+  // when refused because a run is in progress).
   std::optional<RunReport> printRun(const PrintJobOptions& runOptions, LabelProject& project);
   bool running() const { return running_; }
 

@@ -37,15 +37,12 @@ ThermalGeometry thermalGeometry(int labelWidth, int labelHeight, int labelsPerRo
   return g;
 }
 
-PrintLayouts::PrintLayouts(PrintJob& job, LabelProducer labels, ProgressFn progress)
-    : job_(job), labels_(std::move(labels)), progress_(std::move(progress)) {}
-
-void PrintLayouts::progress(int copies, double done) {
-  if (!progress_) return;
-  // No copies: nothing is printed and the value has no meaning; show 0 rather than divide by 0.
-  const int percent = copies > 0 ? static_cast<int>(100.0 / copies * done) : 0;
-  progress_(std::clamp(percent, 0, 100));
-}
+PrintLayouts::PrintLayouts(PrintJob& job, LabelProducer labels, ProgressFn progress,
+                           CancelFn cancelled)
+    : job_(job),
+      labels_(std::move(labels)),
+      progress_(std::move(progress)),
+      cancelled_(std::move(cancelled)) {}
 
 void PrintLayouts::newCanvas(long long w, long long h) {
   canvas_ = QImage(std::max(1, job_.logicalToDevice(clampToInt(w))),
@@ -67,6 +64,8 @@ void PrintLayouts::printPagePicture(int orientation) {
   result_.labels += onPage_;
   ++result_.pages;
   onPage_ = 0;
+  if (progress_) progress_(result_.labels, total_);
+  if (cancelled_ && cancelled_()) result_.cancelled = true;
 }
 
 void PrintLayouts::placeLabel(const QImage& label, int x, int y) {
@@ -78,6 +77,7 @@ void PrintLayouts::placeLabel(const QImage& label, int x, int y) {
 
 LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
   result_ = {};
+  total_ = o.total;
   const int w = std::max(o.labelWidth, 1);
   const int h = std::max(o.labelHeight, 1);
   const int n = std::max(1, o.labelsPerRow);
@@ -88,7 +88,6 @@ LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
   int remaining = o.copies;
   int counter = 0;
   for (;;) {
-    progress(o.copies, o.copies - remaining);
     if (remaining < 1) break;
     const int k = std::min(remaining, n);
     for (int i = 1; i <= k; ++i) {
@@ -103,6 +102,7 @@ LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
     }
     remaining -= k;
     printPagePicture(o.orientation);
+    if (stopped()) break;
   }
   job_.endPrint();
   return result_;
@@ -110,6 +110,7 @@ LayoutResult PrintLayouts::printThermalSingle(const LayoutOptions& o) {
 
 LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
   result_ = {};
+  total_ = o.total;
   const int w = o.labelWidth;
   const int h = o.labelHeight;
   if (w <= 0 || h <= 0) return result_;
@@ -117,7 +118,6 @@ LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
   const ThermalGeometry g = thermalGeometry(w, h, n, o.leftMargin, o.topMargin, o.labelGap);
 
   for (int pass = 1; pass <= o.copies; ++pass) {
-    progress(o.copies, pass);
     job_.startPrint(PrintPaper::custom(g.pageWidth, g.pageHeight), o.orientation);
     newCanvas(g.rowWidth, g.rowHeight);
     int column = 1;
@@ -138,11 +138,13 @@ LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
       if (column >= n) {
         printPagePicture(o.orientation);
         column = 1;
+        if (stopped()) break;
       } else {
         ++column;
       }
     }
     job_.endPrint();
+    if (stopped()) break;
   }
   return result_;
 }
@@ -168,6 +170,7 @@ PrintLayouts::Grid PrintLayouts::startSheets(int paperType, int w, int h) {
 
 LayoutResult PrintLayouts::printPaperSingle(const LayoutOptions& o) {
   result_ = {};
+  total_ = o.total;
   const int w = std::max(o.labelWidth, 1);
   const int h = std::max(o.labelHeight, 1);
   startSheets(o.paperType, w, h);
@@ -179,7 +182,6 @@ LayoutResult PrintLayouts::printPaperSingle(const LayoutOptions& o) {
   while (remaining > 0 && !result_.nothingFits) {
     for (int column = 1; column <= grid.columns; ++column) {
       for (int row = 1; row <= grid.rows; ++row) {
-        progress(o.copies, o.copies - remaining);
         if (remaining <= 0) continue;
         ++counter;
         const LabelImage label = labelAt(o.sameLabel ? 0 : counter);
@@ -193,6 +195,7 @@ LayoutResult PrintLayouts::printPaperSingle(const LayoutOptions& o) {
       }
     }
     printPagePicture();
+    if (stopped()) break;
   }
   job_.endPrint();
   return result_;
@@ -200,6 +203,7 @@ LayoutResult PrintLayouts::printPaperSingle(const LayoutOptions& o) {
 
 LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
   result_ = {};
+  total_ = o.total;
   const int w = std::max(o.labelWidth, 1);
   const int h = std::max(o.labelHeight, 1);
   startSheets(o.paperType, w, h);
@@ -213,7 +217,6 @@ LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
   int column = 1;
   int row = 1;
   for (int pass = 1; pass <= o.copies; ++pass) {
-    progress(o.copies, pass);
     for (int64_t record = o.rangeFrom;; ++record) {
       const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
       const LabelImage label = pastRange ? LabelImage::end() : labelAt(record);
@@ -232,6 +235,7 @@ LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
       if (onPage_ >= int64_t{grid.columns} * grid.rows) {
         printPagePicture();
         column = row = 1;
+        if (stopped()) break;
       } else if (row < grid.rows) {
         ++row;
       } else {
@@ -239,6 +243,7 @@ LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
         ++column;
       }
     }
+    if (stopped()) break;
   }
   job_.endPrint();
   return result_;

@@ -28,8 +28,10 @@ struct LabelImage {
 // single layouts the label's number 1, 2, 3, ... or 0 for every label when the same label
 // repeats.
 using LabelProducer = std::function<LabelImage(int64_t index, int dpi)>;
-// Shows a progress value 0..100 and lets the window repaint.
-using ProgressFn = std::function<void(int percent)>;
+// After every printed page: the labels sent so far out of the run's total (0 when unknown).
+using ProgressFn = std::function<void(int64_t done, int64_t total)>;
+// Asked after every printed page: true stops the run there.
+using CancelFn = std::function<bool()>;
 
 // Paper and row picture of the thermal layouts for labels of width x height.
 struct ThermalGeometry {
@@ -64,6 +66,8 @@ struct LayoutOptions {
   int64_t rangeTo = -1;
   // Single layouts: every label is label 0.
   bool sameLabel = false;
+  // The labels the run will send, for the progress shown (0: unknown).
+  int64_t total = 0;
 };
 
 // What a layout run did.
@@ -72,11 +76,13 @@ struct LayoutResult {
   int64_t pages = 0;
   bool failed = false;       // stopped by a label that could not be made
   bool nothingFits = false;  // the label is larger than the printable part of the sheet
+  bool cancelled = false;    // stopped on request after a page
 };
 
 class PrintLayouts {
  public:
-  PrintLayouts(PrintJob& job, LabelProducer labels, ProgressFn progress = {});
+  PrintLayouts(PrintJob& job, LabelProducer labels, ProgressFn progress = {},
+               CancelFn cancelled = {});
 
   // `copies` labels in rows of labelsPerRow.
   LayoutResult printThermalSingle(const LayoutOptions& o);
@@ -98,7 +104,8 @@ class PrintLayouts {
   LabelImage labelAt(int64_t index) { return labels_(index, job_.deviceDpi()); }
   // The label at (x, y) tenths of a millimetre of the page canvas.
   void placeLabel(const QImage& label, int x, int y);
-  void progress(int copies, double done);
+  // True once the run is to stop: a label could not be made, or a cancel was asked for.
+  bool stopped() const { return result_.failed || result_.cancelled; }
   // Opens the sheet job and sizes the canvas for labels of w x h; the grid that fits the
   // printed page.
   Grid startSheets(int paperType, int w, int h);
@@ -107,6 +114,8 @@ class PrintLayouts {
   PrintJob& job_;
   LabelProducer labels_;
   ProgressFn progress_;
+  CancelFn cancelled_;
+  int64_t total_ = 0;
   QImage canvas_;
   LayoutResult result_;
   int64_t onPage_ = 0;  // labels placed on the page being composed

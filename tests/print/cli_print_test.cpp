@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 
 #include "decode.h"
 
@@ -111,6 +113,49 @@ TEST(PrintVerb, ARunThatPrintsNothingFailsAndKeepsAnEarlierFile) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"});  // nothing left over
+}
+
+TEST(PrintVerb, AnInterruptStopsTheRunCleanly) {
+  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb")))
+    GTEST_SKIP() << "sample project not built";
+  // The sample packed again over 20,000 records: a run long enough to be interrupted.
+  const RunDir runDir;
+  const QString desc = runDir.path() + "/desc";
+  QDir().mkpath(desc);
+  const QDir sample(QStringLiteral(LP_BUILD_DIR "/VLB/sample"));
+  for (const QString& name : sample.entryList(QDir::Files))
+    QFile::copy(sample.filePath(name), desc + "/" + name);
+  QFile data(desc + "/sample.txt");
+  ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+  QByteArray records = data.readLine();
+  data.close();
+  for (int i = 1; i <= 20000; ++i)
+    records += QByteArray::number(i) + ",x,https://example.com/p/" + QByteArray::number(i) + "\n";
+  ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  data.write(records);
+  data.close();
+  ASSERT_EQ(QProcess::execute(kLabelprint, {"pack", desc + "/sample.json", "-o",
+                                            runDir.path() + "/VLB/VLB.vlb"}),
+            0);
+
+  QTemporaryDir out;
+  const QString pdf = out.filePath("run.pdf");
+  QProcess p;
+  p.start(kLabelprint, {"print", "--dir", runDir.path(), "--pdf", pdf, "--paper", "A4"});
+  ASSERT_TRUE(p.waitForStarted());
+  // Interrupted once the PDF is being written.
+  for (int i = 0; i < 600 && QDir(out.path()).entryList(QDir::Files).isEmpty(); ++i)
+    QThread::msleep(50);
+  QThread::msleep(300);
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(QString::fromUtf8("打印已取消"))) << err.toStdString();
+  // No PDF, whole or half, and the run directory's temp folder is gone.
+  EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_FALSE(QDir(runDir.path() + "/temp").exists());
 }
 
 TEST(CheckVerb, SampleRunWithoutPrinting) {

@@ -67,7 +67,7 @@ class NoUi : public PrintUi {
   std::function<void()> onEvents;
   void runWizard(PrintJobOptions& o, LabelProject& p) override { wizard(o, p); }
   void showBusy(const std::string&) override {}
-  void setProgress(int) override {}
+  void setProgress(int64_t, int64_t) override {}
   void processEvents() override {
     if (onEvents) onEvents();
   }

@@ -100,8 +100,8 @@ TEST_F(DevicePrintTest, EveryLabelDecodesToItsRecordOnBothLayoutsAtEveryResoluti
         const QImage picture = page->pictures.at(0).picture;
         const int perPage = sheet ? 5 * 9 : 3;
         for (int slot = 0; slot < perPage && k <= kRecords; ++slot, ++k) {
-          const QPoint origin = sheet ? QPoint(slot / 9 * 400 + 1, slot % 9 * 300 + 1)
-                                      : QPoint(slot * (400 + 20), 0);
+          const QPoint origin =
+              sheet ? QPoint(slot / 9 * 400 + 1, slot % 9 * 300 + 1) : QPoint(slot * (400 + 20), 0);
           EXPECT_EQ(test::decodeOne(picture, onPage(kQr, origin, dpi)), qr(k)) << k;
           EXPECT_EQ(test::decodeOne(picture, onPage(kCode, origin, dpi)), code(k)) << k;
         }

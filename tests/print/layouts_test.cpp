@@ -163,9 +163,9 @@ TEST(ThermalLayouts, BatchRangeIsPrintedOncePerCopyInJobsOfItsOwn) {
   FakeLabels labels(400, 300, 9);
   RecordingPrintJob job;
   const LabelProject project = fakeProject(400, 300, true);
-  std::vector<int> progress;
-  PrintLayouts(job, labels.producer(true), [&](int p) {
-    progress.push_back(p);
+  std::vector<int64_t> progress;
+  PrintLayouts(job, labels.producer(true), [&](int64_t done, int64_t) {
+    progress.push_back(done);
   }).printThermalBatch(thermalBatch(project, 2, 2, 0, 20, 10, 20, 0, 0, 0, 0, 3, 5));
 
   ASSERT_EQ(job.jobs.size(), 2u);
@@ -178,7 +178,7 @@ TEST(ThermalLayouts, BatchRangeIsPrintedOncePerCopyInJobsOfItsOwn) {
     EXPECT_EQ(rowLabels(pagePicture(j.pages[1]), 2, 400, 300, 20),
               (std::vector<std::string>{"R5", "<none>"}));
   }
-  EXPECT_EQ(progress, (std::vector<int>{50, 100}));
+  EXPECT_EQ(progress, (std::vector<int64_t>{2, 3, 5, 6}));  // labels sent, page after page
 }
 
 TEST(ThermalLayouts, NoRecordsNoCopiesOrNoLabelsPerRowPrintNothingOrStillEnd) {

@@ -27,9 +27,9 @@ class RunTest : public ::testing::Test {
     ASSERT_TRUE(writeFile(gbkToUtf8(project_.dataSource.sourceFile), "code,name\n" + records));
   }
 
-  RunReport run(PrintJobOptions o, ProgressFn progress = {}) {
+  RunReport run(PrintJobOptions o, ProgressFn progress = {}, CancelFn cancelled = {}) {
     o.outcome = PrintOutcome::Finished;
-    return printLabels(project_, o, renderer_, job_, std::move(progress));
+    return printLabels(project_, o, renderer_, job_, std::move(progress), std::move(cancelled));
   }
 
   // The QR text of every label printed, one label per page (thermal, one per row).
@@ -121,10 +121,10 @@ TEST_F(RunTest, ARecordThatCannotBeReadEndsTheRunWithItsNumber) {
   data("LP-1,A\nLP-2,B\nLP-3,C\n");
   PrintJobOptions o;
   o.copies = 2;
-  // The data file disappears when the second pass begins.
-  int passes = 0;
-  const RunReport report = run(o, [&](int) {
-    if (++passes == 2) std::remove(gbkToUtf8(project_.dataSource.sourceFile).c_str());
+  // The data file disappears once the first pass has been printed.
+  const RunReport report = run(o, [&](int64_t done, int64_t total) {
+    EXPECT_EQ(total, 6);
+    if (done == 3) std::remove(gbkToUtf8(project_.dataSource.sourceFile).c_str());
   });
   EXPECT_EQ(report.labels, 3);  // the first pass, exactly
   ASSERT_TRUE(report.failure.has_value());
@@ -133,12 +133,42 @@ TEST_F(RunTest, ARecordThatCannotBeReadEndsTheRunWithItsNumber) {
   EXPECT_EQ(printedCodes(), (std::vector<std::string>{"LP-1", "LP-2", "LP-3"}));
 }
 
+TEST_F(RunTest, ACancelledRunStopsAfterAWholePageAndCountsWhatWasSent) {
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "LP-" + std::to_string(i) + ",x\n";
+  data(lines);
+  for (bool sheet : {false, true}) {
+    SCOPED_TRACE(sheet ? "A4" : "roll");
+    job_ = RecordingPrintJob();
+    PrintJobOptions o;
+    o.labelsPerRow = 3;
+    if (sheet) {
+      o.printMode = PrintMode::PlainPaper;
+      o.paperType = 2;  // A5: 3 x 7 labels of 40 x 30 mm
+    }
+    int64_t sent = 0;
+    const RunReport report = run(
+        o, [&](int64_t done, int64_t) { sent = done; }, [&] { return sent >= 4; });
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_FALSE(report.printed());
+    // Cancelled after the page that reached 4 labels: two rows of three, or one full sheet.
+    EXPECT_EQ(report.labels, sheet ? 21 : 6);
+    EXPECT_EQ(report.pages, sheet ? 1 : 2);
+    int64_t placed = 0;
+    for (const auto& j : job_.jobs) {
+      EXPECT_TRUE(j.closed);
+      for (const auto& page : j.pages) placed += static_cast<int64_t>(page.pictures.size());
+    }
+    EXPECT_EQ(placed, report.pages);  // one picture per page, no half page
+  }
+}
+
 // What the user reads at the end of a run in the window.
 class QuietUi : public PrintUi {
  public:
   void runWizard(PrintJobOptions&, LabelProject&) override {}
   void showBusy(const std::string&) override {}
-  void setProgress(int) override {}
+  void setProgress(int64_t, int64_t) override {}
   void processEvents() override {}
   void hideBusy() override {}
   void showProblems(const std::vector<LabelProblem>& p) override { problems = p.size(); }

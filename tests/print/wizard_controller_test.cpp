@@ -265,10 +265,10 @@ class FakeUi : public PrintUi {
  public:
   std::function<void(PrintJobOptions&, LabelProject&)> wizard;
   std::vector<std::string> events;
-  std::vector<int> progress;
+  std::vector<int64_t> progress;
   void runWizard(PrintJobOptions& o, LabelProject& p) override { wizard(o, p); }
   void showBusy(const std::string& caption) override { events.push_back("show " + caption); }
-  void setProgress(int percent) override { progress.push_back(percent); }
+  void setProgress(int64_t done, int64_t) override { progress.push_back(done); }
   void processEvents() override {
     if (onEvents) onEvents();
   }
@@ -333,7 +333,7 @@ TEST(PrintCommand, RunGoesToTheChosenQueueShowsProgressAndRefusesASecondRun) {
   EXPECT_EQ(c.printers.defaultPrinter, "Label-1");
   EXPECT_EQ(c.ui.events, (std::vector<std::string>{"show 请稍候，正在打印项目...", "hide"}));
   EXPECT_EQ(c.ui.progress.front(), 0);
-  EXPECT_EQ(c.ui.progress.back(), 100);
+  EXPECT_EQ(c.ui.progress.back(), 15);  // labels sent: five records, three copies
   // All five records, three times, one job per copy.
   ASSERT_EQ(c.job.jobs.size(), 3u);
   ASSERT_EQ(c.job.jobs[2].pages.size(), 5u);
