@@ -37,11 +37,9 @@ constexpr const char* kCheckUsage =
     "[--copies N] [--per-row N] [--orientation portrait|landscape] [--left-margin MM] "
     "[--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM]";
 
-// What a printer can take: beyond these a run is refused as a usage error.
-constexpr int kMaxCopies = 100000;
-constexpr int kMaxPerRow = 100;
-constexpr int kMaxLengthTenths = 5000;  // margins, gap and offsets: 500 mm
-constexpr int kMaxRowTenths = 20000;    // a thermal page: 2 m wide
+// A thermal page beyond this is refused as a usage error (with the wizard's limits on copies,
+// labels per row and lengths).
+constexpr int kMaxRowTenths = 20000;  // 2 m
 
 // The busy panel on a terminal: a progress bar on stderr.
 class ConsoleProgress : public PrintUi {
@@ -207,7 +205,7 @@ std::variant<ParsedRun, int> parseRun(const std::vector<std::string>& argv,
     const char* name;
     int max;
   } integers[] = {{copies, o.copies, "--copies", kMaxCopies},
-                  {perRow, o.labelsPerRow, "--per-row", kMaxPerRow}};
+                  {perRow, o.labelsPerRow, "--per-row", kMaxLabelsPerRow}};
   for (const auto& i : integers) {
     if (!i.text) continue;
     const auto value = wholeNumber(*i.text);

@@ -254,6 +254,7 @@ QWidget* PrintWizard::printerPage() {
   printers_->setCurrentRow(controller_.fields.printerIndex);
   if (controller_.fields.printerIndex < 0) printers_->clearSelection();
   v->addWidget(printers_);
+  if (controller_.fields.printers.empty()) v->addWidget(note(kNoPrinterText, page));
   v->addWidget(note("请单击“完成”，开始打印您的项目！", page));
   return page;
 }

@@ -1,5 +1,7 @@
 #include "print/print_wizard_controller.h"
 
+#include <charconv>
+
 #include "common/text_utils.h"
 
 namespace lp {
@@ -92,8 +94,69 @@ void PrintWizardController::back() {
   if (page_ == 0) back_ = false;
 }
 
+namespace {
+
+// The whole number of the text, nothing else in it; nullopt otherwise.
+std::optional<int> strictWhole(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// A number of millimetres (the text is a number and nothing else); nullopt otherwise.
+std::optional<int> strictMillimetres(const std::string& text) {
+  float value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return tenthsFromMillimetreText(text);
+}
+
+}  // namespace
+
+bool PrintWizardController::finishEnabled() const { return finish_ && !fields.printers.empty(); }
+
+std::optional<std::string> PrintWizardController::invalidField() const {
+  const auto copies = strictWhole(fields.copies);
+  if (!copies || *copies < 1 || *copies > kMaxCopies)
+    return "打印份数必须是 1 到 " + std::to_string(kMaxCopies) + " 之间的整数！";
+  if (fields.printMode == PrintMode::Thermal) {
+    const auto perRow = strictWhole(fields.labelsPerRow);
+    if (!perRow || *perRow < 1 || *perRow > kMaxLabelsPerRow)
+      return "每行标签数必须是 1 到 " + std::to_string(kMaxLabelsPerRow) + " 之间的整数！";
+  }
+  // Margins and the gap are at least 0; offsets may move labels either way.
+  const struct {
+    const std::string& text;
+    const char* name;
+    bool signedLength;
+  } lengths[] = {{fields.leftMargin, "左边距", false}, {fields.topMargin, "上边距", false},
+                 {fields.labelGap, "标签间距", false}, {fields.leftOffset, "左偏移", true},
+                 {fields.rightOffset, "右偏移", true}, {fields.topOffset, "上偏移", true},
+                 {fields.bottomOffset, "下偏移", true}};
+  for (const auto& l : lengths) {
+    const auto tenths = strictMillimetres(l.text);
+    const int low = l.signedLength ? -kMaxLengthTenths : 0;
+    if (!tenths || *tenths < low || *tenths > kMaxLengthTenths)
+      return std::string(l.name) + "必须是 " + std::to_string(low / 10) + " 到 " +
+             std::to_string(kMaxLengthTenths / 10) + " 之间的毫米数！";
+  }
+  return std::nullopt;
+}
+
 void PrintWizardController::finish() {
   if (closed_) return;
+  if (fields.printers.empty()) {
+    dialogs_.message(kNoPrinterText, "打印", MsgButtons::Ok, MsgIcon::Warning);
+    return;
+  }
+  // A field that is not a number, or out of what a printer can take, keeps the wizard open.
+  if (const auto why = invalidField()) {
+    dialogs_.message(*why, "输入错误", MsgButtons::Ok, MsgIcon::Warning);
+    return;
+  }
   options_.rangeMode = fields.rangeMode;
   options_.copies = parseInt(fields.copies);
   options_.printMode = fields.printMode;

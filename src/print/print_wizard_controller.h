@@ -3,6 +3,7 @@
 // widget classes mirror `fields` and forward the buttons here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ struct PrintWizardFields {
   int printerIndex = -1;              // selected printer, -1 none
 };
 
+// What a printer can take: the wizard refuses values beyond these.
+inline constexpr int kMaxCopies = 100000;
+inline constexpr int kMaxLabelsPerRow = 100;
+inline constexpr int kMaxLengthTenths = 5000;  // margins, gap, offsets: 500 mm
+// Shown on the printer page and at Finish when there is no printer at all.
+inline constexpr const char* kNoPrinterText =
+    "没有可用的打印机：请先安装打印机，并确认打印服务（CUPS）正在运行。";
+
 class PrintWizardController {
  public:
   static constexpr int kPageCount = 7;
@@ -45,7 +54,8 @@ class PrintWizardController {
   int page() const { return page_; }
   bool backEnabled() const { return back_; }
   bool nextEnabled() const { return next_; }
-  bool finishEnabled() const { return finish_; }
+  // On the last page, and only when there is a printer to print on.
+  bool finishEnabled() const;
   // SelectedRange radio button and "设置范围..." button.
   bool selectedRangeEnabled() const { return selectedRangeEnabled_; }
   // True once Finish or a confirmed Exit has closed the wizard.
@@ -53,8 +63,12 @@ class PrintWizardController {
 
   void next();
   void back();
-  // Reads every control into the options, outcome Finished, closes.
+  // Reads every control into the options, outcome Finished, closes. A copies, labels-per-row,
+  // margin, gap or offset field that is not a number in range is shown in a message instead,
+  // and the wizard stays open.
   void finish();
+  // The message for the first field Finish would refuse; nullopt when every field is usable.
+  std::optional<std::string> invalidField() const;
   // Exit button and close box: asks; true (and closed, outcome Cancelled) when the user agrees.
   bool requestExit();
 

@@ -130,18 +130,18 @@ TEST(PrintWizard, FinishReadsEveryControl) {
   Wizard w(true);
   PrintWizardController c(w.options, w.project, w.printers, w.dialogs);
   c.fields.rangeMode = RangeMode::SelectedRange;
-  c.fields.copies = "12abc";
+  c.fields.copies = "12";
   c.fields.printMode = PrintMode::PlainPaper;
-  c.fields.labelsPerRow = "x";
+  c.fields.labelsPerRow = "x";  // not used on sheets
   c.fields.orientation = 1;
   c.fields.leftMargin = "2.3";
-  c.fields.topMargin = "1.25mm";
-  c.fields.labelGap = "abc";
+  c.fields.topMargin = "1.25";
+  c.fields.labelGap = "0";
   c.fields.paperType = 3;
   c.fields.leftOffset = "-0.7";
   c.fields.rightOffset = "0.1";
   c.fields.topOffset = "10";
-  c.fields.bottomOffset = " 3.9";
+  c.fields.bottomOffset = "3.9";
   c.fields.printerIndex = 2;
   c.acceptRange("7", "3");
   c.finish();
@@ -151,7 +151,6 @@ TEST(PrintWizard, FinishReadsEveryControl) {
   EXPECT_EQ(o.rangeMode, RangeMode::SelectedRange);
   EXPECT_EQ(o.copies, 12);
   EXPECT_EQ(o.printMode, PrintMode::PlainPaper);
-  EXPECT_EQ(o.labelsPerRow, 0);
   EXPECT_EQ(o.orientation, 1);
   EXPECT_EQ(o.leftMargin, 22);  // 2.3 is 2.29999995 as a float
   EXPECT_EQ(o.topMargin, 12);
@@ -174,6 +173,47 @@ TEST(PrintWizard, FinishReadsEveryControl) {
   EXPECT_EQ(none.options.labelGap, 20);
   EXPECT_EQ(none.options.copies, 1);
   EXPECT_EQ(none.options.rangeMode, RangeMode::AllLabels);
+}
+
+TEST(PrintWizard, FinishRefusesFieldsThatAreNotUsableNumbers) {
+  struct Case {
+    std::string PrintWizardFields::*field;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {&PrintWizardFields::copies, "abc", "打印份数必须是 1 到 100000 之间的整数！"},
+      {&PrintWizardFields::copies, "0", "打印份数必须是 1 到 100000 之间的整数！"},
+      {&PrintWizardFields::copies, "12abc", "打印份数必须是 1 到 100000 之间的整数！"},
+      {&PrintWizardFields::labelsPerRow, "1000", "每行标签数必须是 1 到 100 之间的整数！"},
+      {&PrintWizardFields::leftMargin, "1e9", "左边距必须是 0 到 500 之间的毫米数！"},
+      {&PrintWizardFields::labelGap, "2mm", "标签间距必须是 0 到 500 之间的毫米数！"},
+      {&PrintWizardFields::topMargin, "-1", "上边距必须是 0 到 500 之间的毫米数！"},
+      {&PrintWizardFields::bottomOffset, "x", "下偏移必须是 -500 到 500 之间的毫米数！"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Wizard w(false);
+    PrintWizardController c(w.options, w.project, w.printers, w.dialogs);
+    for (int i = 0; i < 6; ++i) c.next();
+    const int page = c.page();
+    c.fields.*k.field = k.text;
+    c.finish();
+    EXPECT_FALSE(c.closed());
+    EXPECT_EQ(c.page(), page);
+    EXPECT_EQ(w.options.outcome, PrintOutcome::Cancelled);
+    ASSERT_EQ(w.dialogs.asked.size(), 1u);
+    EXPECT_EQ(w.dialogs.asked[0].text, k.message);
+  }
+  // No printer at all: Finish is disabled, and refused if pressed anyway.
+  Wizard w(false);
+  w.printers.printers.clear();
+  PrintWizardController c(w.options, w.project, w.printers, w.dialogs);
+  for (int i = 0; i < 6; ++i) c.next();
+  EXPECT_FALSE(c.finishEnabled());
+  c.finish();
+  EXPECT_FALSE(c.closed());
+  ASSERT_EQ(w.dialogs.asked.size(), 1u);
+  EXPECT_EQ(w.dialogs.asked[0].text, kNoPrinterText);
 }
 
 TEST(PrintWizard, ExitAsksAndCancelKeepsEverything) {
