@@ -123,7 +123,17 @@ bool QPrinterPrintJob::openJob(const PrintPaper& paper, int orientation) {
                                 ? QPrinterInfo::defaultPrinter()
                                 : QPrinterInfo::printerInfo(QString::fromStdString(printerName_));
   if (info.isNull()) return false;
-  printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  // Pages go to the queue at its own resolution (its PPD's default), not at Qt's 1,200 dpi
+  // "high resolution", which makes jobs of hundreds of megabytes; 300 dpi when the queue does
+  // not say.
+  printer_ = std::make_unique<QPrinter>(info, QPrinter::PrinterResolution);
+  int dpi = printer_->resolution();
+  if (dpi < 150 || dpi > 1200) {
+    dpi = 300;
+    for (int r : info.supportedResolutions())
+      if (r >= 150 && r <= 1200 && std::abs(r - 300) < std::abs(dpi - 300)) dpi = r;
+  }
+  printer_->setResolution(dpi);
   printer_->setOutputFormat(QPrinter::NativeFormat);
   printer_->setDocName(QString::fromUtf8(kDocumentName));
   printer_->setColorMode(QPrinter::Color);
