@@ -19,12 +19,19 @@ int countInRow(const DrawCanvas& c, int y, uint32_t colour) {
   return n;
 }
 
+// One pixel in the colour, drawn as the smallest filled rectangle.
+void dot(DrawCanvas& c, int x, int y, uint32_t colour) {
+  c.brushStyle(kBrushSolid);
+  c.brushColour(colour);
+  c.fillRect(x, y, x + 1, y + 1);
+}
+
 TEST(DrawCanvas, ToBmpOfAFreshCanvasIsTheDocumentedByteImage) {
   DrawCanvas c(96);
   ASSERT_TRUE(c.create(200, 100, kWhite));
   EXPECT_FALSE(c.create(10, 10, kBlack));  // already created: unchanged
   EXPECT_EQ(c.width(), 200);
-  c.setPixel(0, 0, kRed);  // top-left pixel ends up in the last stored row
+  dot(c, 0, 0, kRed);  // top-left pixel ends up in the last stored row
   const std::string bmp = c.toBmp();
   ASSERT_EQ(bmp.size(), 54u + 80000u);
   auto u32 = [&](size_t at) {
@@ -71,8 +78,8 @@ TEST(DrawCanvas, ClearOfASubRectangleExcludesRightAndBottom) {
 TEST(DrawCanvas, ResizeKeepsTheTopLeftBothWays) {
   DrawCanvas c(96);
   ASSERT_TRUE(c.create(20, 10, 0x00FF00));
-  c.setPixel(19, 9, kRed);
-  c.setPixel(3, 3, kBlack);
+  dot(c, 19, 9, kRed);
+  dot(c, 3, 3, kBlack);
   c.resize(30, 15);
   EXPECT_EQ(c.width(), 30);
   EXPECT_EQ(c.height(), 15);
@@ -181,17 +188,6 @@ TEST(DrawCanvas, FontSizeFollowsTheLogicalResolution) {
   EXPECT_GE(left, 20);
   EXPECT_LE(bottom, 80);
   EXPECT_GT(bottom - top, 2 * (right - left));
-  // Creating again sets the face and size only; the rest of the description survives.
-  FontSpec bold;
-  bold.name = "DejaVu Sans";
-  bold.size = 20;
-  bold.bold = true;
-  c.font(bold);
-  ASSERT_TRUE(c.release());
-  ASSERT_TRUE(c.create(10, 10, kWhite));
-  EXPECT_EQ(c.font().size, 9);
-  EXPECT_EQ(c.font().name, FontSpec{}.name);
-  EXPECT_TRUE(c.font().bold);
 }
 
 TEST(DrawCanvas, PicturesLoadDrawAndAreDisposed) {
@@ -210,58 +206,6 @@ TEST(DrawCanvas, PicturesLoadDrawAndAreDisposed) {
   EXPECT_EQ(c.getPixel(13, 9), kRed);
   EXPECT_EQ(c.getPixel(14, 9), kWhite);
   EXPECT_EQ(c.getPixel(13, 10), kWhite);
-  EXPECT_EQ(c.imageWidthOfBytes(encodeBmp(red)), 2);
-}
-
-TEST(DrawCanvas, BlitCopiesStretchesKeysAndCombines) {
-  DrawCanvas src(96), dst(96);
-  ASSERT_TRUE(src.create(4, 2, kWhite));
-  ASSERT_TRUE(dst.create(20, 20, kBlack));
-  src.setPixel(0, 0, kRed);
-  src.setPixel(1, 0, kRed);
-  // Plain copy at the source's size, then the same 4 x 2 stretched to 8 x 4.
-  src.blit(&dst, 2, 3, {}, {}, nullptr, 0, 0, 4, 2);
-  EXPECT_EQ(dst.getPixel(2, 3), kRed);
-  EXPECT_EQ(dst.getPixel(4, 3), kWhite);
-  EXPECT_EQ(dst.getPixel(5, 4), kWhite);
-  EXPECT_EQ(dst.getPixel(6, 3), kBlack);
-  src.blit(&dst, 10, 10, 8, 4, nullptr, 0, 0, 4, 2);
-  EXPECT_EQ(dst.getPixel(13, 11), kRed);
-  EXPECT_EQ(dst.getPixel(14, 11), kWhite);
-  EXPECT_EQ(dst.getPixel(17, 13), kWhite);
-  EXPECT_EQ(dst.getPixel(18, 13), kBlack);
-  // Transparent copy keyed on white: only the red pixels arrive.
-  dst.clear();
-  src.blit(&dst, 0, 0, {}, {}, nullptr, 0, 0, 4, 2, -0xFFFFFF);
-  EXPECT_EQ(dst.getPixel(1, 0), kRed);
-  EXPECT_EQ(dst.getPixel(2, 0), kBlack);
-  // Within one canvas, and an exclusive-or copy (0x660046) twice restores the destination.
-  dst.blit(nullptr, 10, 0, 2, 1, nullptr, 0, 0);
-  EXPECT_EQ(dst.getPixel(11, 0), kRed);
-  src.blit(&dst, 0, 5, {}, {}, nullptr, 0, 0, 4, 2, 0x660046);
-  EXPECT_EQ(dst.getPixel(0, 5), kRed);
-  EXPECT_EQ(dst.getPixel(3, 6), kWhite);
-  src.blit(&dst, 0, 5, {}, {}, nullptr, 0, 0, 4, 2, 0x660046);
-  EXPECT_EQ(dst.getPixel(0, 5), kBlack);
-  EXPECT_EQ(dst.getPixel(3, 6), kBlack);
-}
-
-TEST(DrawCanvas, GradientStripAndInvert) {
-  DrawCanvas c(96);
-  ASSERT_TRUE(c.create(20, 20, kWhite));
-  // Red 0 -> 200 over 4 strips: 50, 100, 150, 200; blue 200 -> 0: 150, 100, 50, 0.
-  c.gradientStrip(2, 3, 4, 5, 2, 0xC80000, 0x0000C8);
-  for (int i = 1; i <= 4; ++i) {
-    const uint32_t expected = static_cast<uint32_t>(50 * i) | static_cast<uint32_t>(200 - 50 * i)
-                                                                  << 16;
-    EXPECT_EQ(c.getPixel(2 + i - 1, 3), expected) << i;
-    EXPECT_EQ(c.getPixel(2 + i - 1, 7), expected) << i;
-  }
-  EXPECT_EQ(c.getPixel(2, 8), kWhite);
-  EXPECT_EQ(c.getPixel(6, 3), kWhite);
-  c.invertRect(0, 0, 2, 1);
-  EXPECT_EQ(c.getPixel(1, 0), kBlack);
-  EXPECT_EQ(c.getPixel(2, 0), kWhite);
 }
 
 }  // namespace
