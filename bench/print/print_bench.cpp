@@ -18,6 +18,7 @@
 #include "datasource/record_binding.h"
 #include "datasource/record_source.h"
 #include "platform/print_job.h"
+#include "print/pdf_print_job.h"
 #include "print/print_command.h"
 #include "print/print_layouts.h"
 

@@ -19,6 +19,7 @@
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/print_job.h"
+#include "print/pdf_print_job.h"
 #include "platform/printer_directory.h"
 #include "platform/screen.h"
 #include "print/print_command.h"

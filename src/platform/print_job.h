@@ -1,7 +1,7 @@
 // A print job on a printer queue, in the terms the print layouts use: lengths in
 // tenths of a millimetre (origin at the top-left of the printable area, y downward), pictures
-// drawn in device pixels. Three implementations: a QPrinter job on the default CUPS queue, a PDF
-// file that collects every page of a run, and a recorder for tests.
+// drawn in device pixels. Implementations here: a QPrinter job on a CUPS queue, a counter of pages
+// and a recorder for tests; the PDF file job is the print side's (print/pdf_print_job.h).
 #pragma once
 
 #include <QImage>
@@ -15,6 +15,9 @@ class QPainter;
 class QPrinter;
 
 namespace lp {
+
+// The name every job is opened under.
+inline constexpr const char* kPrintDocumentName = "未命名打印作业";
 
 // The paper of a job: a platform paper code (A3 8, A4 9, A5 11, B4 12, B5 13) or, when code is
 // 0, a custom size of width x height tenths of a millimetre.
@@ -116,38 +119,6 @@ class QPrinterPrintJob : public PagedPrintJob {
   std::string printerName_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
-};
-
-// Writes every page of every job into one PDF file, each page at its own size, each picture
-// as a lossless (Flate) image in device pixels at `dpi`, grey pictures with one byte per pixel.
-// Pages go to the file as they are finished, so memory stays flat over long runs; the file is
-// complete once finish() has run or the object is destroyed.
-class PdfFile;
-
-class PdfPrintJob : public PagedPrintJob {
- public:
-  PdfPrintJob(const std::string& path, int dpi);
-  ~PdfPrintJob() override;
-  // Completes the file; false when it could not be written.
-  bool finish();
-  int pageCount() const { return pageCount_; }
-
- protected:
-  int dpi() const override { return dpi_; }
-  bool openJob(const PrintPaper& paper, int orientation) override;
-  QRectF printableMm() const override;
-  void beginPage() override;
-  void paint(const QImage& picture, int x, int y) override;
-  void endPage() override;
-  void closeJob() override {}
-
- private:
-  std::string path_;
-  int dpi_;
-  QPageLayout layout_;
-  std::unique_ptr<PdfFile> file_;
-  int pageCount_ = 0;
-  bool failed_ = false;
 };
 
 // Runs the layouts without output: counts the pages a run would make (the check verb).

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/printer_directory.h"
 #include "platform/scripted_dialogs.h"
+#include "print/pdf_print_job.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
 #include "render/label_renderer.h"
