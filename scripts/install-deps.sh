@@ -11,6 +11,8 @@ PACKAGES=(
   cups printer-driver-cups-pdf ghostscript poppler-utils
   xvfb xauth imagemagick
   fonts-arphic-uming fonts-wqy-zenhei fonts-urw-base35
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql
+  postgresql mariadb-server
 )
 
 missing=()

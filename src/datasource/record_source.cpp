@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include "common/gbk.h"
+#include "datasource/csv_reader.h"
+#include "datasource/sql_source.h"
+#include "datasource/text_encoding.h"
 #include "datasource/txt_data_source.h"
 #include "datasource/txt_reader.h"
 
@@ -10,15 +13,36 @@ namespace lp {
 
 namespace {
 
-std::vector<std::string> toUtf8(const std::vector<std::string>& gbk) {
+std::vector<std::string> toUtf8(const std::vector<std::string>& fields, TextEncoding encoding) {
   std::vector<std::string> out;
-  out.reserve(gbk.size());
-  for (const std::string& f : gbk) out.push_back(gbkToUtf8(f));
+  out.reserve(fields.size());
+  for (const std::string& f : fields) out.push_back(toUtf8(f, encoding));
   return out;
 }
 
+// The field list of a text file: every field is text, the samples come from record 1.
+std::vector<FieldInfo> textFields(const std::vector<std::string>& names,
+                                  const std::vector<std::string>& samples) {
+  std::vector<FieldInfo> out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out.push_back({names[i], static_cast<int32_t>(i + 1), fieldKindName(FieldKind::Text),
+                   i < samples.size() ? samples[i] : std::string("<n/a>"), FieldKind::Text});
+  return out;
+}
+
+// Counts by reading every record once (the readers' indexes make that linear).
+Result<int64_t> countByReading(RecordSource& source) {
+  int64_t n = 0;
+  for (;;) {
+    RecordRead r = source.read(n + 1);
+    if (r.status == RecordRead::Status::NoRecord) return n;
+    if (r.status == RecordRead::Status::Failed) return r.reason;
+    ++n;
+  }
+}
+
 // A comma-separated TXT file: the header line names the fields, every further line is one
-// record (an empty line is a record whose fields are all empty).
+// record (an empty line is a record whose fields are all empty). UTF-8 or GBK by the file.
 class TxtRecordSource : public RecordSource {
  public:
   explicit TxtRecordSource(std::string path) : path_(std::move(path)) {}
@@ -26,20 +50,18 @@ class TxtRecordSource : public RecordSource {
   Result<std::vector<FieldInfo>> fields() override {
     auto head = reader_.readHead(path_);
     if (!head) return Reason{"TXT文件打开失败！"};
-    const std::vector<std::string> names = toUtf8(splitTxtFields(head->header));
-    const std::vector<std::string> samples = toUtf8(splitTxtFields(head->firstRecord));
-    std::vector<FieldInfo> out;
-    for (size_t i = 0; i < names.size(); ++i)
-      out.push_back({names[i], static_cast<int32_t>(i + 1), "文本型",
-                     i < samples.size() ? samples[i] : std::string("<n/a>")});
-    return out;
+    const TextEncoding encoding = reader_.encoding();
+    const std::string_view header =
+        reader_.hasBom() ? withoutBom(head->header) : std::string_view(head->header);
+    return textFields(toUtf8(splitTxtFields(std::string(header)), encoding),
+                      toUtf8(splitTxtFields(head->firstRecord), encoding));
   }
 
   RecordRead read(int64_t n) override {
     std::string line;
     switch (reader_.readRecord(path_, n, line)) {
       case TxtReader::Outcome::Found:
-        return RecordRead::found({n, toUtf8(splitTxtFields(line))});
+        return RecordRead::found({n, toUtf8(splitTxtFields(line), reader_.encoding())});
       case TxtReader::Outcome::NoRecord:
         return RecordRead::none();
       case TxtReader::Outcome::OpenFailed:
@@ -48,24 +70,74 @@ class TxtRecordSource : public RecordSource {
     return RecordRead::failed(Reason{"数据源文件读取失败：" + path_ + "（" + reader_.lastError() + "）"});
   }
 
-  Result<int64_t> count() override {
-    int64_t n = 0;
-    for (;;) {
-      RecordRead r = read(n + 1);
-      if (r.status == RecordRead::Status::NoRecord) return n;
-      if (r.status == RecordRead::Status::Failed) return r.reason;
-      ++n;
-    }
-  }
+  Result<int64_t> count() override { return countByReading(*this); }
 
  private:
   std::string path_;
   TxtReader reader_;
 };
 
+// A CSV file (RFC 4180): the first record is the header.
+class CsvRecordSource : public RecordSource {
+ public:
+  explicit CsvRecordSource(std::string path) : path_(std::move(path)) {}
+
+  Result<std::vector<FieldInfo>> fields() override {
+    std::vector<std::string> names;
+    if (reader_.readRecord(path_, 0, names) == CsvReader::Outcome::Failed)
+      return Reason{reader_.error()};
+    const TextEncoding encoding = reader_.encoding();
+    std::vector<std::string> samples;
+    if (reader_.readRecord(path_, 1, samples) == CsvReader::Outcome::Failed)
+      return Reason{reader_.error()};
+    return textFields(toUtf8(names, encoding), toUtf8(samples, encoding));
+  }
+
+  RecordRead read(int64_t n) override {
+    if (n < 1) return RecordRead::none();
+    std::vector<std::string> fields;
+    switch (reader_.readRecord(path_, n, fields)) {
+      case CsvReader::Outcome::Found:
+        return RecordRead::found({n, toUtf8(fields, reader_.encoding())});
+      case CsvReader::Outcome::NoRecord:
+        return RecordRead::none();
+      case CsvReader::Outcome::Failed:
+        break;
+    }
+    return RecordRead::failed(Reason{reader_.error()});
+  }
+
+  Result<int64_t> count() override { return countByReading(*this); }
+
+ private:
+  std::string path_;
+  CsvReader reader_;
+};
+
 }  // namespace
 
-bool isReadableSourceType(int32_t code) { return code == static_cast<int32_t>(SourceType::Txt); }
+std::string fieldKindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Number:
+      return "数字型";
+    case FieldKind::Date:
+      return "日期型";
+    case FieldKind::Text:
+      break;
+  }
+  return "文本型";
+}
+
+std::vector<SourceType> readableSourceTypes() {
+  return {SourceType::Txt, SourceType::Csv, SourceType::Sqlite, SourceType::Postgres,
+          SourceType::Mysql};
+}
+
+bool isReadableSourceType(int32_t code) {
+  for (SourceType t : readableSourceTypes())
+    if (static_cast<int32_t>(t) == code) return true;
+  return false;
+}
 
 std::string sourceTypeName(int32_t code) {
   switch (static_cast<SourceType>(code)) {
@@ -87,9 +159,20 @@ std::string sourceTypeName(int32_t code) {
 Result<std::unique_ptr<RecordSource>> openRecordSource(const DataSource& source) {
   if (!isReadableSourceType(source.sourceType))
     return Reason{"不支持的数据源类型：" + sourceTypeName(source.sourceType)};
+  const auto type = static_cast<SourceType>(source.sourceType);
   const std::string path = gbkToUtf8(source.sourceFile);
+  if (type == SourceType::Postgres || type == SourceType::Mysql || type == SourceType::Sqlite) {
+    if (type == SourceType::Sqlite) {
+      struct stat st {};
+      if (path.empty() || ::stat(path.c_str(), &st) != 0) return Reason{"数据源文件不存在：" + path};
+    }
+    return makeSqlRecordSource(type, path, gbkToUtf8(source.sourcePassword),
+                               gbkToUtf8(source.sourceTable));
+  }
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return Reason{"数据源文件不存在：" + path};
+  if (type == SourceType::Csv)
+    return std::unique_ptr<RecordSource>(std::make_unique<CsvRecordSource>(path));
   return std::unique_ptr<RecordSource>(std::make_unique<TxtRecordSource>(path));
 }
 

@@ -25,9 +25,18 @@ enum class SourceType : int32_t {
 
 // The types the program reads; false for every other code a project may hold.
 bool isReadableSourceType(int32_t code);
+// Every type the program reads, in the order the binding window lists them.
+std::vector<SourceType> readableSourceTypes();
 // The name shown for a type code in the binding window ("TXT文本数据源", "CSV文本数据源", ...);
 // "类型 <code>" for a code the program does not read.
 std::string sourceTypeName(int32_t code);
+
+// What a field holds, for the binding rules: text and data-file fields are Text; SQL columns
+// are Number or Date by their column type (their values still reach the label as text, numbers
+// and dates in ISO form).
+enum class FieldKind { Text, Number, Date };
+// "文本型", "数字型", "日期型".
+std::string fieldKindName(FieldKind kind);
 
 // One field (column) of a source, for the binding window.
 struct FieldInfo {
@@ -35,6 +44,7 @@ struct FieldInfo {
   int32_t column = 0;    // 1-based; what boundField stores
   std::string typeName;  // "文本型", "数字型" or "日期型"
   std::string sample;    // the column's value in record 1, "<n/a>" when it has none
+  FieldKind kind = FieldKind::Text;
 };
 
 struct Record {
@@ -66,8 +76,12 @@ class RecordSource {
   virtual Result<int64_t> count() = 0;
 };
 
-// Opens the project's data source. A reason, naming the type or the path, when the type is not
-// one the program reads or its file does not exist ("数据源文件不存在：<path>").
+// Opens the project's data source: TXT and CSV files (UTF-8 or GBK, see text_encoding.h), SQL
+// databases (see sql_source.h; sourceFile is the SQLite file or the connection text,
+// sourcePassword the password, sourceTable the table or SELECT statement). A reason, naming the
+// type or the path, when the type is not one the program reads or its file does not exist
+// ("数据源文件不存在：<path>"). Nothing is connected before the first call of the source; an SQL
+// source must be used from the thread that calls its first function.
 Result<std::unique_ptr<RecordSource>> openRecordSource(const DataSource& source);
 
 }  // namespace lp

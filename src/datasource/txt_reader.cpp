@@ -1,96 +1,26 @@
 #include "datasource/txt_reader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
+
+#include "datasource/locked_file.h"
 
 namespace lp {
 
 namespace {
 
 constexpr int64_t kChunk = 64 * 1024;
-constexpr auto kLockPatience = std::chrono::milliseconds(250);
 
 int64_t nanos(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
 }  // namespace
 
-// The file opened for one operation, locked exclusively; closing the descriptor releases the
-// lock. O_NONBLOCK keeps a FIFO or device from blocking the open; only regular files pass.
-//
-// A lock held by someone else is waited for a short while before the file counts as locked:
-// brief holders (a backup or sync tool reading the file, a child process of ours between fork
-// and exec still sharing a descriptor) must not end a print run of thousands of labels, while a
-// program that keeps the file open still gets its "locked" answer well within a second.
-class TxtReader::OpenFile {
+// The file opened and locked for one operation (see LockedFile for the waiting rules).
+class TxtReader::OpenFile : public LockedFile {
  public:
-  OpenFile(const std::string& path, std::string& error) {
-    do fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-      fail(error, "open");
-      return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-        fail(error, "lock");
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (::fstat(fd_, &st_) != 0) {
-      fail(error, "stat");
-    } else if (!S_ISREG(st_.st_mode)) {
-      errno = EINVAL;
-      fail(error, "not a regular file");
-    }
-  }
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  // Why the last readAt failed: an errno value, or 0 when the file was shorter.
-  int readErrno() const { return readErrno_; }
-  const struct stat& stat() const { return st_; }
-
-  // Reads exactly `count` bytes at `offset`; false on an error or when the file is shorter.
-  bool readAt(int64_t offset, char* out, int64_t count) const {
-    while (count > 0) {
-      ssize_t got = ::pread(fd_, out, static_cast<size_t>(count), offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        readErrno_ = got == 0 ? 0 : errno;  // 0: end of file before `count` bytes
-        return false;
-      }
-      out += got;
-      offset += got;
-      count -= got;
-    }
-    return true;
-  }
-
- private:
-  void fail(std::string& error, const char* step) {
-    error = std::string(step) + ": " + std::strerror(errno);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  int fd_ = -1;
-  struct stat st_ {};
-  mutable int readErrno_ = 0;
+  using LockedFile::LockedFile;
 };
 
 TxtReader::Index& TxtReader::indexFor(const OpenFile& file, const std::string& path) {
@@ -161,6 +91,10 @@ std::optional<TxtReader::Head> TxtReader::readHead(const std::string& path) {
     OpenFile file(path, error_);
     if (!file.ok()) return std::nullopt;
     Index& index = indexFor(file, path);
+    if (!knowEncoding(file, index)) {
+      readFailed(file);
+      continue;
+    }
     auto header = lineAt(file, index, 0);
     std::optional<std::string> first = std::string();
     if (header && index.starts.size() > 1) first = lineAt(file, index, 1);
@@ -176,7 +110,7 @@ TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std
     OpenFile file(path, error_);
     if (!file.ok()) return Outcome::OpenFailed;
     Index& index = indexFor(file, path);
-    if (!scanTo(file, index, n)) {
+    if (!knowEncoding(file, index) || !scanTo(file, index, n)) {
       readFailed(file);
       continue;
     }
@@ -194,6 +128,13 @@ TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std
     return Outcome::NoRecord;
   }
   return Outcome::OpenFailed;
+}
+
+bool TxtReader::knowEncoding(const OpenFile& file, Index& index) {
+  if (index.encodingKnown) return true;
+  if (!file.detectEncoding(index.size, index.encoding, index.bom)) return false;
+  index.encodingKnown = true;
+  return true;
 }
 
 void TxtReader::readFailed(const OpenFile& file) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "datasource/text_encoding.h"
+
 namespace lp {
 
 class TxtReader {
@@ -44,6 +46,12 @@ class TxtReader {
   // diagnostics; the user sees the data source's own message.
   const std::string& lastError() const { return error_; }
 
+  // The encoding of the file as the last successful operation read it (see text_encoding.h),
+  // decided once per version of the file, and whether it starts with a byte-order mark (which
+  // is then part of the header line's bytes).
+  TextEncoding encoding() const { return index_ ? index_->encoding : TextEncoding::Gbk; }
+  bool hasBom() const { return index_ && index_->bom; }
+
  private:
   class OpenFile;
 
@@ -57,6 +65,9 @@ class TxtReader {
     int64_t ctimeNs = 0;
     std::vector<int64_t> starts{0};  // starts[k] = offset of line k
     int64_t scanned = 0;             // bytes examined for LFs
+    bool encodingKnown = false;
+    TextEncoding encoding = TextEncoding::Gbk;
+    bool bom = false;
   };
 
   // The index for the open file, reset when the file is not the one it describes.
@@ -66,6 +77,8 @@ class TxtReader {
   // Line k (k < starts.size()) without its line end, after scanning enough to find that end.
   static std::optional<std::string> lineAt(const OpenFile& file, Index& index, int64_t k);
 
+  // Decides the file's encoding once per index; false on a read error.
+  static bool knowEncoding(const OpenFile& file, Index& index);
   // Records the failed read in error_ and drops the index.
   void readFailed(const OpenFile& file);
 
