@@ -215,17 +215,11 @@ class SqlRecordSource : public RecordSource {
     if (n < 1 || (total_ >= 0 && n > total_)) return RecordRead::none();
     if (haveRow_ && n == position_) return RecordRead::found(row_);
     if (!query_ || streamEnded_ || n < position_) {
-      if (Status s = openStream(); !s) {
-        query_.reset();
-        return RecordRead::failed(s.reason());
-      }
+      if (Status s = openStream(); !s) return RecordRead::failed(broken(s.reason()));
     }
     while (position_ < n) {
       Result<bool> more = nextRow();
-      if (!more) {
-        query_.reset();
-        return RecordRead::failed(more.reason());
-      }
+      if (!more) return RecordRead::failed(broken(more.reason()));
       if (!*more) {
         total_ = position_;
         streamEnded_ = true;
@@ -245,7 +239,7 @@ class SqlRecordSource : public RecordSource {
     q.setForwardOnly(true);
     if (!q.exec(QString::fromStdString("SELECT COUNT(*) FROM (" + select_ + ") AS lp_count")) ||
         !q.next())
-      return failure("数据库读取失败", q.lastError());
+      return broken(failure("数据库读取失败", q.lastError()));
     total_ = q.value(0).toLongLong();
     return total_;
   }
@@ -303,6 +297,15 @@ class SqlRecordSource : public RecordSource {
       out += c;
     }
     return out + quote;
+  }
+
+  // A failed query ends the transaction (PostgreSQL refuses every later command in it), so the
+  // first failure is the answer to every later call.
+  Reason broken(Reason why) {
+    query_.reset();
+    opened_ = false;
+    openFailure_ = why;
+    return why;
   }
 
   Status ensureOpen() {
