@@ -53,7 +53,31 @@ TextEncoding detectTextEncoding(std::string_view bytes) {
 }
 
 std::string toUtf8(std::string_view bytes, TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 ? std::string(bytes) : gbkToUtf8(bytes);
+  if (encoding == TextEncoding::Gbk) return gbkToUtf8(bytes);
+  // A file marked UTF-8 by its byte-order mark may still hold stray bytes: each byte that is
+  // not part of a valid sequence becomes U+FFFD, so nothing after this reads invalid UTF-8.
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    Utf8Detector one;
+    one.feed(bytes.substr(i, length));
+    if (i + length <= bytes.size() && one.result() == TextEncoding::Utf8) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::string_view withoutBom(std::string_view text) {

@@ -38,7 +38,7 @@ class Utf8Detector {
 // The encoding of a whole file's bytes.
 TextEncoding detectTextEncoding(std::string_view bytes);
 
-// The bytes as UTF-8: converted from GBK, or copied.
+// The bytes as UTF-8: converted from GBK, or copied with invalid bytes as U+FFFD.
 std::string toUtf8(std::string_view bytes, TextEncoding encoding);
 
 // The text without a leading byte-order mark.

@@ -140,6 +140,20 @@ TEST_F(TextSources, EveryEncodingGivesTheSameRecords) {
   }
 }
 
+// A byte-order mark decides UTF-8 even when a stray byte follows: that byte reaches the label
+// as U+FFFD, never as invalid UTF-8.
+TEST_F(TextSources, StrayByteAfterBomBecomesReplacementCharacter) {
+  for (SourceType type : {SourceType::Txt, SourceType::Csv}) {
+    auto source = open(write(type == SourceType::Txt ? "s.txt" : "s.csv",
+                             std::string(kUtf8Bom) + "名称\n苹\xFF果\xE6\x9E\n"),
+                       type);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(names(*source), std::vector<std::string>{"名称"});
+    EXPECT_EQ(source->read(1).record.fields,
+              std::vector<std::string>{"苹\xEF\xBF\xBD果\xEF\xBF\xBD\xEF\xBF\xBD"});
+  }
+}
+
 TEST_F(TextSources, CsvRecordRules) {
   using Fields = std::vector<std::string>;
   struct Case {
