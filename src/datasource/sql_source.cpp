@@ -172,6 +172,18 @@ std::string textOf(const QVariant& v) {
   }
 }
 
+bool hasTopLevelWord(const std::string& statement, const std::string& word,
+                     const std::string& next);
+
+// How the rows of a run are fetched, forward only, kBatchRows at a time where the driver would
+// otherwise load the whole result at once (Qt's MySQL driver stores every result client-side).
+enum class Batching {
+  Cursor,  // PostgreSQL: a server-side cursor, FETCH FORWARD
+  Keyset,  // MySQL table: WHERE (key) > (last key) ORDER BY key LIMIT n
+  Offset,  // MySQL statement: the statement with LIMIT n OFFSET k, inside the snapshot
+  Single,  // SQLite steps through its result itself; a MySQL statement with its own LIMIT
+};
+
 class SqlRecordSource : public RecordSource {
  public:
   SqlRecordSource(SourceType type, std::string location, std::string password, std::string table)
@@ -407,6 +419,14 @@ class SqlRecordSource : public RecordSource {
             "SELECT 语句没有 ORDER BY，不能作为数据源：没有 ORDER BY 时数据库可以每次按不同的顺序"
             "返回各行，第 n 条记录就不一定是同一行。请在语句末尾加上 ORDER BY（例如按主键排序）");
       select_ = statement;
+      batching_ = Batching::Single;
+      if (type_ == SourceType::Postgres) {
+        batching_ = Batching::Cursor;
+      } else if (type_ == SourceType::Mysql) {
+        batching_ = Batching::Offset;
+        for (const char* word : {"limit", "offset", "fetch", "for", "lock", "into", "procedure"})
+          if (hasTopLevelWord(statement, word, "")) batching_ = Batching::Single;
+      }
       return ok();
     }
     QStringList tables = db_.tables(QSql::Tables);
@@ -423,19 +443,27 @@ class SqlRecordSource : public RecordSource {
     const QSqlIndex key = db_.primaryIndex(
         type_ == SourceType::Postgres ? QString::fromStdString(quoted) : table);
     std::string order;
-    for (int i = 0; i < key.count(); ++i)
+    keyColumns_.clear();
+    for (int i = 0; i < key.count(); ++i) {
       order += (i ? ", " : "") + quoteIdentifier(key.fieldName(i).toStdString());
+      keyColumns_.push_back(key.fieldName(i));
+    }
     if (order.empty() && type_ == SourceType::Sqlite && !isView) order = "rowid";
     if (order.empty())
       return refusal("数据表 " + table_ +
                      " 没有主键，记录的顺序不确定：请给数据表设主键，或在数据表框中写一条带 ORDER BY "
                      "的 SELECT 语句");
-    select_ = "SELECT * FROM " + quoted + " ORDER BY " + order;
+    from_ = "SELECT * FROM " + quoted;
+    order_ = order;
+    select_ = from_ + " ORDER BY " + order;
+    batching_ = type_ == SourceType::Postgres ? Batching::Cursor
+                : type_ == SourceType::Mysql  ? Batching::Keyset
+                                              : Batching::Single;
     return ok();
   }
 
   void closeStream() {
-    if (query_ && type_ == SourceType::Postgres) exec(*query_, "CLOSE lp_records");
+    if (query_ && batching_ == Batching::Cursor) exec(*query_, "CLOSE lp_records");
     query_.reset();
     position_ = 0;
     haveRow_ = false;
@@ -448,24 +476,51 @@ class SqlRecordSource : public RecordSource {
     query_ = std::make_unique<QSqlQuery>(db_);
     query_->setForwardOnly(true);
     query_->setNumericalPrecisionPolicy(QSql::HighPrecision);  // DECIMAL digits as stored
-    if (type_ == SourceType::Postgres) {
-      if (!exec(*query_, "DECLARE lp_records NO SCROLL CURSOR FOR " + select_))
-        return failure("数据库查询失败", query_->lastError());
-      if (Status s = fetchBatch(); !s) return s;
-    } else if (!exec(*query_, select_)) {
+    if (batching_ == Batching::Cursor &&
+        !exec(*query_, "DECLARE lp_records NO SCROLL CURSOR FOR " + select_))
       return failure("数据库查询失败", query_->lastError());
-    }
+    if (Status s = fetchBatch(true); !s) return s;
     columns_.clear();
+    keyIndexes_.clear();
     const QSqlRecord record = query_->record();
     for (int i = 0; i < record.count(); ++i)
       columns_.push_back({record.fieldName(i).toStdString(), kindOf(record.field(i))});
+    for (const QString& key : keyColumns_) keyIndexes_.push_back(record.indexOf(key));
     return ok();
   }
 
-  Status fetchBatch() {
+  // The next batch of rows into query_ (the whole result for Single).
+  Status fetchBatch(bool first) {
     batchRows_ = 0;
-    if (!exec(*query_, "FETCH FORWARD " + std::to_string(kBatchRows) + " FROM lp_records"))
-      return failure("数据库读取失败", query_->lastError());
+    bool done = false;
+    switch (batching_) {
+      case Batching::Cursor:
+        done = exec(*query_, "FETCH FORWARD " + std::to_string(kBatchRows) + " FROM lp_records");
+        break;
+      case Batching::Keyset: {
+        std::string sql = from_;
+        if (!first) {
+          std::string marks;
+          for (qsizetype i = 0; i < lastKey_.size(); ++i) marks += i ? ", ?" : "?";
+          sql += " WHERE (" + order_ + ") > (" + marks + ")";
+        }
+        sql += " ORDER BY " + order_ + " LIMIT " + std::to_string(kBatchRows);
+        done = query_->prepare(QString::fromStdString(sql));
+        if (done && !first)
+          for (const QVariant& v : lastKey_) query_->addBindValue(v);
+        done = done && query_->exec();
+        break;
+      }
+      case Batching::Offset:
+        done = exec(*query_, select_ + " LIMIT " + std::to_string(kBatchRows) + " OFFSET " +
+                                 std::to_string(position_));
+        break;
+      case Batching::Single:
+        done = exec(*query_, select_);
+        break;
+    }
+    if (!done)
+      return failure(first ? "数据库查询失败" : "数据库读取失败", query_->lastError());
     return ok();
   }
 
@@ -479,12 +534,16 @@ class SqlRecordSource : public RecordSource {
         row_.fields.resize(columns_.size());
         for (size_t i = 0; i < columns_.size(); ++i)
           row_.fields[i] = textOf(query_->value(static_cast<int>(i)));
+        if (batching_ == Batching::Keyset) {
+          lastKey_.clear();
+          for (int index : keyIndexes_) lastKey_.push_back(query_->value(index));
+        }
         haveRow_ = true;
         return true;
       }
       if (query_->lastError().isValid()) return failure("数据库读取失败", query_->lastError());
-      if (type_ != SourceType::Postgres || batchRows_ < kBatchRows) return false;
-      if (Status s = fetchBatch(); !s) return s.reason();
+      if (batching_ == Batching::Single || batchRows_ < kBatchRows) return false;
+      if (Status s = fetchBatch(false); !s) return s.reason();
     }
   }
 
@@ -496,7 +555,13 @@ class SqlRecordSource : public RecordSource {
   QSqlDatabase db_;
   bool opened_ = false;
   std::optional<Reason> openFailure_;
-  std::string select_;
+  std::string select_;   // the whole ordered SELECT
+  std::string from_;     // a table's "SELECT * FROM <table>" and its key order, for Keyset
+  std::string order_;
+  QStringList keyColumns_;
+  std::vector<int> keyIndexes_;
+  QVariantList lastKey_;
+  Batching batching_ = Batching::Single;
   std::unique_ptr<QSqlQuery> query_;
   std::vector<Column> columns_;
   int batchRows_ = 0;
@@ -519,7 +584,12 @@ bool isSqlStatement(const std::string& table) {
   return startsWord("select") || startsWord("with") || (!t.empty() && t[0] == '(');
 }
 
-bool hasTopLevelOrderBy(const std::string& statement) {
+namespace {
+
+// True when `word` (lower case) appears outside parentheses, literals, quoted identifiers and
+// comments, followed by `next` when that is not empty.
+bool hasTopLevelWord(const std::string& statement, const std::string& word,
+                     const std::string& next) {
   const std::string s = lower(statement);
   const size_t n = s.size();
   int depth = 0;
@@ -554,9 +624,10 @@ bool hasTopLevelOrderBy(const std::string& statement) {
     } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
       size_t e = i;
       while (e < n && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_')) ++e;
-      std::string word = s.substr(i, e - i);
-      if (depth == 0 && previousWord == "order" && word == "by") return true;
-      previousWord = word;
+      std::string current = s.substr(i, e - i);
+      if (depth == 0 && next.empty() && current == word) return true;
+      if (depth == 0 && !next.empty() && previousWord == word && current == next) return true;
+      previousWord = current;
       i = e;
     } else {
       if (!std::isspace(static_cast<unsigned char>(c))) previousWord.clear();
@@ -564,6 +635,12 @@ bool hasTopLevelOrderBy(const std::string& statement) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool hasTopLevelOrderBy(const std::string& statement) {
+  return hasTopLevelWord(statement, "order", "by");
 }
 
 std::unique_ptr<RecordSource> makeSqlRecordSource(SourceType type, std::string location,

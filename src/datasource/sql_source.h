@@ -8,8 +8,10 @@
 //
 // The connection opens at the first call and lives as long as the source: every call reads
 // inside one read-only transaction with a snapshot of the data, so rows changed while a run
-// prints do not shift its records. Rows come forward-only in batches (a server-side cursor on
-// PostgreSQL), so a run over N rows costs N row fetches, not N queries. Messages name the
+// prints do not shift its records. Rows come forward-only in batches of 1,000: a server-side
+// cursor on PostgreSQL; on MySQL, whose Qt driver loads a whole result at once, a table is read
+// by its key (WHERE key > last key ... LIMIT) and a statement by LIMIT/OFFSET inside the
+// snapshot; SQLite steps through one result. A run over N rows never runs a query per record. Messages name the
 // database but never hold the password.
 //
 // Qt SQL connections belong to the thread that made them: a source must be created, used and

@@ -211,12 +211,16 @@ TEST_P(SqlServerSource, ReadsTenThousandRowsInKeyOrder) {
   // Back to an earlier record after the end: the same rows again.
   EXPECT_EQ(source->read(4321).record.fields, productRow(4321));
 
-  auto statement = open("SELECT code, name FROM products WHERE id > 9990 ORDER BY id DESC",
+  // A statement over several batches, in its own order.
+  auto statement = open("SELECT code, name FROM products WHERE id > 2500 ORDER BY id DESC",
                         server_->password());
-  EXPECT_EQ(statement->read(1).record.fields,
-            (std::vector<std::string>{"000000010000", "产品10000号"}));
-  EXPECT_EQ(statement->read(10).record.fields.at(1), "产品9991号");
-  EXPECT_EQ(statement->read(11).status, Status::NoRecord);
+  for (int n = 1; n <= 7500; ++n) {
+    const std::vector<std::string> row = productRow(kRows + 1 - n);
+    RecordRead r = statement->read(n);
+    ASSERT_EQ(r.status, Status::Found) << n << ": " << r.reason.message;
+    ASSERT_EQ(r.record.fields, (std::vector<std::string>{row[4], row[1]})) << n;
+  }
+  EXPECT_EQ(statement->read(7501).status, Status::NoRecord);
 }
 
 // Rows changed, added before the first one and deleted while a run reads: the run sees the
