@@ -453,6 +453,7 @@ class SqlRecordSource : public RecordSource {
       return refusal("数据表 " + table_ +
                      " 没有主键，记录的顺序不确定：请给数据表设主键，或在数据表框中写一条带 ORDER BY "
                      "的 SELECT 语句");
+    if (type_ == SourceType::Sqlite) readDeclaredTypes(quoted);
     from_ = "SELECT * FROM " + quoted;
     order_ = order;
     select_ = from_ + " ORDER BY " + order;
@@ -460,6 +461,18 @@ class SqlRecordSource : public RecordSource {
                 : type_ == SourceType::Mysql  ? Batching::Keyset
                                               : Batching::Single;
     return ok();
+  }
+
+  // SQLite keeps dates as text or numbers; a column declared DATE, DATETIME, TIME or TIMESTAMP
+  // is still a date column for the binding rules.
+  void readDeclaredTypes(const std::string& quotedTable) {
+    QSqlQuery q(db_);
+    if (!exec(q, "PRAGMA table_info(" + quotedTable + ")")) return;
+    while (q.next()) {
+      const std::string declared = lower(q.value(2).toString().toStdString());
+      if (declared.find("date") != std::string::npos || declared.find("time") != std::string::npos)
+        dateColumns_.push_back(q.value(1).toString());
+    }
   }
 
   void closeStream() {
@@ -484,7 +497,9 @@ class SqlRecordSource : public RecordSource {
     keyIndexes_.clear();
     const QSqlRecord record = query_->record();
     for (int i = 0; i < record.count(); ++i)
-      columns_.push_back({record.fieldName(i).toStdString(), kindOf(record.field(i))});
+      columns_.push_back({record.fieldName(i).toStdString(),
+                          dateColumns_.contains(record.fieldName(i)) ? FieldKind::Date
+                                                                     : kindOf(record.field(i))});
     for (const QString& key : keyColumns_) keyIndexes_.push_back(record.indexOf(key));
     return ok();
   }
@@ -559,6 +574,7 @@ class SqlRecordSource : public RecordSource {
   std::string from_;     // a table's "SELECT * FROM <table>" and its key order, for Keyset
   std::string order_;
   QStringList keyColumns_;
+  QStringList dateColumns_;  // SQLite columns declared as dates
   std::vector<int> keyIndexes_;
   QVariantList lastKey_;
   Batching batching_ = Batching::Single;

@@ -88,7 +88,7 @@ class SqliteSource : public ::testing::Test {
       ASSERT_TRUE(db.open());
       QSqlQuery q(db);
       ASSERT_TRUE(q.exec("CREATE TABLE \"产 品\" (id INTEGER PRIMARY KEY, name TEXT, price TEXT, "
-                         "made TEXT, code TEXT)"));
+                         "made DATE, code TEXT)"));
       ASSERT_TRUE(db.transaction());
       q.prepare("INSERT INTO \"产 品\" VALUES (?, ?, ?, ?, ?)");
       // Inserted backwards: the records must still come in primary-key order.
@@ -127,6 +127,9 @@ TEST_F(SqliteSource, ReadsEveryRowReadOnly) {
     EXPECT_EQ((*fields)[0].typeName, "数字型");
     EXPECT_EQ((*fields)[1].typeName, "文本型");
     EXPECT_EQ((*fields)[1].sample, "产品1号");
+    EXPECT_EQ((*fields)[3].typeName, "日期型");
+    EXPECT_EQ((*fields)[3].kind, FieldKind::Date);
+    EXPECT_EQ((*fields)[3].sample, "2024-01-02");
     expectProducts(*source, kRows);
     auto count = source->count();
     ASSERT_TRUE(count) << count.reason().message;
