@@ -72,7 +72,8 @@ Fixtures& fixtures() {
       for (int n : kSizes) {
         const std::string t = "products_" + std::to_string(n);
         f->pg->sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, name text, code text);" +
-                   "INSERT INTO " + t + " SELECT 100000 + i, '产品' || i, '6901234' || (100000 + i) " +
+                   "INSERT INTO " + t +
+                   " SELECT 100000 + i, '产品' || i, '6901234' || (100000 + i) " +
                    "FROM generate_series(1, " + std::to_string(n) + ") AS i;");
       }
     }
@@ -122,14 +123,26 @@ void BM_ReadRun(benchmark::State& state, lp::SourceType type) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-BENCHMARK_CAPTURE(BM_ReadRun, TXT, lp::SourceType::Txt)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK_CAPTURE(BM_ReadRun, TXT, lp::SourceType::Txt)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadRun, CSV, lp::SourceType::Csv)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK_CAPTURE(BM_ReadRun, CSV, lp::SourceType::Csv)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadRun, SQLite, lp::SourceType::Sqlite)->Arg(1000)->Arg(10000)
-    ->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadRun, PostgreSQL, lp::SourceType::Postgres)->Arg(1000)->Arg(10000)
-    ->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRun, SQLite, lp::SourceType::Sqlite)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRun, PostgreSQL, lp::SourceType::Postgres)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // Console output plus a closing table: microseconds per record for each source and N.
 class PerRecordReporter : public benchmark::ConsoleReporter {

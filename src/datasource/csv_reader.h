@@ -48,12 +48,12 @@ class CsvReader {
     std::string path;
     FileVersion version;
     TextEncoding encoding = TextEncoding::Gbk;
-    int64_t bodyStart = 0;           // after the byte-order mark, if any
-    std::vector<int64_t> starts;     // starts[k] = offset of record k
-    int64_t scanned = 0;             // bytes examined
+    int64_t bodyStart = 0;        // after the byte-order mark, if any
+    std::vector<int64_t> starts;  // starts[k] = offset of record k
+    int64_t scanned = 0;          // bytes examined
     State state = State::FieldStart;
-    int64_t line = 1;                // physical line of the byte at `scanned`
-    int64_t quoteLine = 0;           // line where the open quoted field began
+    int64_t line = 1;       // physical line of the byte at `scanned`
+    int64_t quoteLine = 0;  // line where the open quoted field began
   };
 
   // The index for the open file, rebuilt (encoding included) when the file is not the one it

@@ -67,7 +67,8 @@ class TxtRecordSource : public RecordSource {
       case TxtReader::Outcome::OpenFailed:
         break;
     }
-    return RecordRead::failed(Reason{"数据源文件读取失败：" + path_ + "（" + reader_.lastError() + "）"});
+    return RecordRead::failed(
+        Reason{"数据源文件读取失败：" + path_ + "（" + reader_.lastError() + "）"});
   }
 
   Result<int64_t> count() override { return countByReading(*this); }
@@ -164,7 +165,8 @@ Result<std::unique_ptr<RecordSource>> openRecordSource(const DataSource& source)
   if (type == SourceType::Postgres || type == SourceType::Mysql || type == SourceType::Sqlite) {
     if (type == SourceType::Sqlite) {
       struct stat st {};
-      if (path.empty() || ::stat(path.c_str(), &st) != 0) return Reason{"数据源文件不存在：" + path};
+      if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return Reason{"数据源文件不存在：" + path};
     }
     return makeSqlRecordSource(type, path, gbkToUtf8(source.sourcePassword),
                                gbkToUtf8(source.sourceTable));

@@ -49,7 +49,9 @@ Result<std::map<std::string, std::string>> parseConnectionText(const std::string
   std::map<std::string, std::string> values;
   size_t i = 0;
   const size_t n = text.size();
-  auto space = [&](size_t at) { return at < n && std::isspace(static_cast<unsigned char>(text[at])); };
+  auto space = [&](size_t at) {
+    return at < n && std::isspace(static_cast<unsigned char>(text[at]));
+  };
   for (;;) {
     while (space(i)) ++i;
     if (i >= n) break;
@@ -376,7 +378,8 @@ class SqlRecordSource : public RecordSource {
         options << QString::fromStdString(key + "=" + pgValue(value));
       }
       if (!values.count("options"))
-        options << QString::fromStdString("options=" + pgValue("-c default_transaction_read_only=on"));
+        options << QString::fromStdString("options=" +
+                                          pgValue("-c default_transaction_read_only=on"));
       if (!values.count("connect_timeout")) options << "connect_timeout=10";
     } else {
       std::string socket = valueOf(values, "socket");
@@ -412,7 +415,8 @@ class SqlRecordSource : public RecordSource {
   Status prepareSelect() {
     if (isSqlStatement(table_)) {
       std::string statement = table_;
-      while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+      while (!statement.empty() && (statement.back() == ';' ||
+                                    std::isspace(static_cast<unsigned char>(statement.back()))))
         statement.pop_back();
       if (!hasTopLevelOrderBy(statement))
         return refusal(
@@ -437,11 +441,12 @@ class SqlRecordSource : public RecordSource {
     std::string quoted;
     const size_t dot = table_.find('.');
     if (type_ == SourceType::Postgres && dot != std::string::npos)
-      quoted = quoteIdentifier(table_.substr(0, dot)) + "." + quoteIdentifier(table_.substr(dot + 1));
+      quoted =
+          quoteIdentifier(table_.substr(0, dot)) + "." + quoteIdentifier(table_.substr(dot + 1));
     else
       quoted = quoteIdentifier(table_);
-    const QSqlIndex key = db_.primaryIndex(
-        type_ == SourceType::Postgres ? QString::fromStdString(quoted) : table);
+    const QSqlIndex key =
+        db_.primaryIndex(type_ == SourceType::Postgres ? QString::fromStdString(quoted) : table);
     std::string order;
     keyColumns_.clear();
     for (int i = 0; i < key.count(); ++i) {
@@ -450,9 +455,10 @@ class SqlRecordSource : public RecordSource {
     }
     if (order.empty() && type_ == SourceType::Sqlite && !isView) order = "rowid";
     if (order.empty())
-      return refusal("数据表 " + table_ +
-                     " 没有主键，记录的顺序不确定：请给数据表设主键，或在数据表框中写一条带 ORDER BY "
-                     "的 SELECT 语句");
+      return refusal(
+          "数据表 " + table_ +
+          " 没有主键，记录的顺序不确定：请给数据表设主键，或在数据表框中写一条带 ORDER BY "
+          "的 SELECT 语句");
     if (type_ == SourceType::Sqlite) readDeclaredTypes(quoted);
     from_ = "SELECT * FROM " + quoted;
     order_ = order;
@@ -497,9 +503,9 @@ class SqlRecordSource : public RecordSource {
     keyIndexes_.clear();
     const QSqlRecord record = query_->record();
     for (int i = 0; i < record.count(); ++i)
-      columns_.push_back({record.fieldName(i).toStdString(),
-                          dateColumns_.contains(record.fieldName(i)) ? FieldKind::Date
-                                                                     : kindOf(record.field(i))});
+      columns_.push_back(
+          {record.fieldName(i).toStdString(),
+           dateColumns_.contains(record.fieldName(i)) ? FieldKind::Date : kindOf(record.field(i))});
     for (const QString& key : keyColumns_) keyIndexes_.push_back(record.indexOf(key));
     return ok();
   }
@@ -534,8 +540,7 @@ class SqlRecordSource : public RecordSource {
         done = exec(*query_, select_);
         break;
     }
-    if (!done)
-      return failure(first ? "数据库查询失败" : "数据库读取失败", query_->lastError());
+    if (!done) return failure(first ? "数据库查询失败" : "数据库读取失败", query_->lastError());
     return ok();
   }
 
@@ -570,8 +575,8 @@ class SqlRecordSource : public RecordSource {
   QSqlDatabase db_;
   bool opened_ = false;
   std::optional<Reason> openFailure_;
-  std::string select_;   // the whole ordered SELECT
-  std::string from_;     // a table's "SELECT * FROM <table>" and its key order, for Keyset
+  std::string select_;  // the whole ordered SELECT
+  std::string from_;    // a table's "SELECT * FROM <table>" and its key order, for Keyset
   std::string order_;
   QStringList keyColumns_;
   QStringList dateColumns_;  // SQLite columns declared as dates

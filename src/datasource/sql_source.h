@@ -11,8 +11,8 @@
 // prints do not shift its records. Rows come forward-only in batches of 1,000: a server-side
 // cursor on PostgreSQL; on MySQL, whose Qt driver loads a whole result at once, a table is read
 // by its key (WHERE key > last key ... LIMIT) and a statement by LIMIT/OFFSET inside the
-// snapshot; SQLite steps through one result. A run over N rows never runs a query per record. Messages name the
-// database but never hold the password.
+// snapshot; SQLite steps through one result. A run over N rows never runs a query per record.
+// Messages name the database but never hold the password.
 //
 // Qt SQL connections belong to the thread that made them: a source must be created, used and
 // destroyed on one thread (the print pipeline reads every record of a run from one thread).

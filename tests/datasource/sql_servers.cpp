@@ -74,19 +74,23 @@ void stopByPid(pid_t pid, int signal, bool child) {
 bool SqlServer::loadProducts(int rows, std::string* output) {
   const std::string n = std::to_string(rows);
   if (type() == SourceType::Postgres)
-    return sql("CREATE TABLE products (id integer PRIMARY KEY, name text NOT NULL, "
-               "price numeric(10,2), made date, code varchar(12));"
-               "INSERT INTO products SELECT i, '产品' || i || '号', i * 1.25, "
-               "date '2024-01-01' + i, lpad(i::text, 12, '0') FROM generate_series(1, " +
-               n + ") AS i ORDER BY random();",
-               output);
-  return sql("SET SESSION max_recursive_iterations = 1000000;"
-             "CREATE TABLE products (id int PRIMARY KEY, name varchar(40) NOT NULL, "
-             "price decimal(10,2), made date, code varchar(12));"
-             "INSERT INTO products WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-             "WHERE i < " + n + ") SELECT i, CONCAT('产品', i, '号'), i * 1.25, "
-             "DATE_ADD('2024-01-01', INTERVAL i DAY), LPAD(i, 12, '0') FROM s ORDER BY RAND();",
-             output);
+    return sql(
+        "CREATE TABLE products (id integer PRIMARY KEY, name text NOT NULL, "
+        "price numeric(10,2), made date, code varchar(12));"
+        "INSERT INTO products SELECT i, '产品' || i || '号', i * 1.25, "
+        "date '2024-01-01' + i, lpad(i::text, 12, '0') FROM generate_series(1, " +
+            n + ") AS i ORDER BY random();",
+        output);
+  return sql(
+      "SET SESSION max_recursive_iterations = 1000000;"
+      "CREATE TABLE products (id int PRIMARY KEY, name varchar(40) NOT NULL, "
+      "price decimal(10,2), made date, code varchar(12));"
+      "INSERT INTO products WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+      "WHERE i < " +
+          n +
+          ") SELECT i, CONCAT('产品', i, '号'), i * 1.25, "
+          "DATE_ADD('2024-01-01', INTERVAL i DAY), LPAD(i, 12, '0') FROM s ORDER BY RAND();",
+      output);
 }
 
 std::unique_ptr<PgServer> PgServer::start(std::string& why) {
@@ -110,8 +114,9 @@ std::unique_ptr<PgServer> PgServer::start(std::string& why) {
     }
   }
   std::string out;
-  if (!run(bin + "/initdb", {"-D", dir + "/data", "-U", "label", "-A", "scram-sha-256",
-                             "--pwfile=" + dir + "/pw", "-E", "UTF8", "--no-locale", "--no-sync"},
+  if (!run(bin + "/initdb",
+           {"-D", dir + "/data", "-U", "label", "-A", "scram-sha-256", "--pwfile=" + dir + "/pw",
+            "-E", "UTF8", "--no-locale", "--no-sync"},
            true, &out)) {
     why = "initdb failed: " + out;
     return nullptr;
@@ -131,8 +136,9 @@ std::unique_ptr<PgServer> PgServer::start(std::string& why) {
   }
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PGPASSWORD", QString::fromStdString(server->password_));
-  if (!run(bin + "/psql", {"-h", dir, "-p", "5432", "-U", "label", "-d", "postgres", "-q", "-c",
-                           "CREATE DATABASE shop"},
+  if (!run(bin + "/psql",
+           {"-h", dir, "-p", "5432", "-U", "label", "-d", "postgres", "-q", "-c",
+            "CREATE DATABASE shop"},
            false, &out, env)) {
     why = "CREATE DATABASE failed: " + out;
     return nullptr;
@@ -208,7 +214,8 @@ std::unique_ptr<MariaDbServer> MariaDbServer::start(std::string& why) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!server->sql("CREATE DATABASE shop CHARACTER SET utf8mb4; CREATE USER label@localhost "
-                   "IDENTIFIED BY '" + server->password_ + "'; GRANT ALL ON shop.* TO label@localhost;",
+                   "IDENTIFIED BY '" +
+                       server->password_ + "'; GRANT ALL ON shop.* TO label@localhost;",
                    &out)) {
     why = "setup failed: " + out;
     return nullptr;
@@ -227,8 +234,14 @@ std::string MariaDbServer::connectionText() const {
 
 bool MariaDbServer::sql(const std::string& statements, std::string* output) {
   // Before "shop" exists the statements run without a default database.
-  QStringList args{"--no-defaults", "--default-character-set=utf8mb4", "-S",
-                   QString::fromStdString(dir_ + "/sock"), "-u", "root", "-N", "-B"};
+  QStringList args{"--no-defaults",
+                   "--default-character-set=utf8mb4",
+                   "-S",
+                   QString::fromStdString(dir_ + "/sock"),
+                   "-u",
+                   "root",
+                   "-N",
+                   "-B"};
   if (statements.find("CREATE DATABASE") == std::string::npos && statements != "SELECT 1")
     args << "shop";
   return run("mariadb", args, false, output, QProcessEnvironment::systemEnvironment(),

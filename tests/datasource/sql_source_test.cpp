@@ -24,8 +24,8 @@ using Status = RecordRead::Status;
 
 std::unique_ptr<RecordSource> openSql(SourceType type, const std::string& location,
                                       const std::string& password, const std::string& table) {
-  auto source = openRecordSource({utf8ToGbk(location), static_cast<int32_t>(type),
-                                  utf8ToGbk(password), utf8ToGbk(table)});
+  auto source = openRecordSource(
+      {utf8ToGbk(location), static_cast<int32_t>(type), utf8ToGbk(password), utf8ToGbk(table)});
   EXPECT_TRUE(source) << source.reason().message;
   return source ? std::move(*source) : nullptr;
 }
@@ -87,8 +87,9 @@ class SqliteSource : public ::testing::Test {
       db.setDatabaseName(QString::fromStdString(path_));
       ASSERT_TRUE(db.open());
       QSqlQuery q(db);
-      ASSERT_TRUE(q.exec("CREATE TABLE \"产 品\" (id INTEGER PRIMARY KEY, name TEXT, price TEXT, "
-                         "made DATE, code TEXT)"));
+      ASSERT_TRUE(
+          q.exec("CREATE TABLE \"产 品\" (id INTEGER PRIMARY KEY, name TEXT, price TEXT, "
+                 "made DATE, code TEXT)"));
       ASSERT_TRUE(db.transaction());
       q.prepare("INSERT INTO \"产 品\" VALUES (?, ?, ?, ?, ?)");
       // Inserted backwards: the records must still come in primary-key order.
@@ -145,8 +146,9 @@ TEST_F(SqliteSource, ReadsEveryRowReadOnly) {
 }
 
 TEST_F(SqliteSource, StatementsAndKeylessTables) {
-  auto statement = openSql(SourceType::Sqlite, path_, "",
-                           "SELECT name, id * 2 AS twice FROM \"产 品\" WHERE id <= 3 ORDER BY id DESC");
+  auto statement =
+      openSql(SourceType::Sqlite, path_, "",
+              "SELECT name, id * 2 AS twice FROM \"产 品\" WHERE id <= 3 ORDER BY id DESC");
   EXPECT_EQ(statement->read(1).record.fields, (std::vector<std::string>{"产品3号", "6"}));
   EXPECT_EQ(statement->read(3).record.fields, (std::vector<std::string>{"产品1号", "2"}));
   EXPECT_EQ(statement->read(4).status, Status::NoRecord);
@@ -215,8 +217,8 @@ TEST_P(SqlServerSource, ReadsTenThousandRowsInKeyOrder) {
   EXPECT_EQ(source->read(4321).record.fields, productRow(4321));
 
   // A statement over several batches, in its own order.
-  auto statement = open("SELECT code, name FROM products WHERE id > 2500 ORDER BY id DESC",
-                        server_->password());
+  auto statement =
+      open("SELECT code, name FROM products WHERE id > 2500 ORDER BY id DESC", server_->password());
   for (int n = 1; n <= 7500; ++n) {
     const std::vector<std::string> row = productRow(kRows + 1 - n);
     RecordRead r = statement->read(n);
@@ -233,10 +235,11 @@ TEST_P(SqlServerSource, SnapshotHoldsWhileRowsChange) {
   ASSERT_EQ(source->read(1).record.fields, productRow(1));
   ASSERT_EQ(source->read(2).record.fields, productRow(2));
   std::string out;
-  ASSERT_TRUE(server_->sql("UPDATE products SET name = '已改' WHERE id IN (3, 9000);"
-                           "INSERT INTO products (id, name) VALUES (0, '新行');"
-                           "DELETE FROM products WHERE id = 5000;",
-                           &out))
+  ASSERT_TRUE(
+      server_->sql("UPDATE products SET name = '已改' WHERE id IN (3, 9000);"
+                   "INSERT INTO products (id, name) VALUES (0, '新行');"
+                   "DELETE FROM products WHERE id = 5000;",
+                   &out))
       << out;
   for (int n = 3; n <= kRows; ++n) {
     RecordRead r = source.get()->read(n);
@@ -263,14 +266,12 @@ TEST_P(SqlServerSource, ErrorsNameTheSourceNeverThePassword) {
       {"host=/nonexistent/lp dbname=shop user=label", server_->password(), "products",
        "数据库连接失败"},
       {server_->connectionText(), server_->password(), "missing", "数据表不存在：missing"},
-      {server_->connectionText(), server_->password(), "SELECT * FROM products",
-       "没有 ORDER BY"},
+      {server_->connectionText(), server_->password(), "SELECT * FROM products", "没有 ORDER BY"},
       {server_->connectionText(), server_->password(), "SELECT nosuch FROM products ORDER BY id",
        "数据库查询失败"},
       {server_->connectionText(), server_->password(), "SELECT * FROM missing ORDER BY 1",
        "数据库查询失败"},
-      {server_->connectionText() + " password='" + wrong + "'", "", "products",
-       "数据库连接失败"},
+      {server_->connectionText() + " password='" + wrong + "'", "", "products", "数据库连接失败"},
       {"host='unclosed", server_->password(), "products", "引号没有闭合"},
   };
   for (const auto& c : cases) {
@@ -279,8 +280,7 @@ TEST_P(SqlServerSource, ErrorsNameTheSourceNeverThePassword) {
     ASSERT_TRUE(source);
     const std::string why = readReason(*source);
     EXPECT_NE(why.find(c.message), std::string::npos) << why;
-    EXPECT_NE(why.find(sourceTypeName(static_cast<int32_t>(GetParam()))), std::string::npos)
-        << why;
+    EXPECT_NE(why.find(sourceTypeName(static_cast<int32_t>(GetParam()))), std::string::npos) << why;
     EXPECT_EQ(why.find(wrong), std::string::npos) << why;
     EXPECT_EQ(why.find(server_->password()), std::string::npos) << why;
     auto fields = source->fields();

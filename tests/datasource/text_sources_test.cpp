@@ -60,7 +60,10 @@ TEST(TextEncoding, DetectionFollowsTheRule) {
   };
   const Case cases[] = {
       {"UTF-8 Chinese", "名称,苹果\n", TextEncoding::Utf8},
-      {"BOM, ASCII only", "\xEF\xBB\xBF" "a,b\n", TextEncoding::Utf8},
+      {"BOM, ASCII only",
+       "\xEF\xBB\xBF"
+       "a,b\n",
+       TextEncoding::Utf8},
       {"ASCII only", "a,b\r\n1,2\r\n", TextEncoding::Gbk},
       {"empty", "", TextEncoding::Gbk},
       {"GBK Chinese", utf8ToGbk("名称,苹果,橙子\n"), TextEncoding::Gbk},
@@ -112,7 +115,8 @@ TEST(TextEncoding, GbkTextIsNeverTakenForUtf8) {
 // The same records written as UTF-8 with a BOM, UTF-8 without one and GBK, as TXT and as CSV:
 // the same field names (the BOM is never part of the first one) and the same records.
 TEST_F(TextSources, EveryEncodingGivesTheSameRecords) {
-  const std::string utf8 = "编号,名称,条码\r\n1,苹果,6901234567892\r\n2,橙子,6901234567809\r\n3,,\r\n";
+  const std::string utf8 =
+      "编号,名称,条码\r\n1,苹果,6901234567892\r\n2,橙子,6901234567809\r\n3,,\r\n";
   const std::vector<std::string> header{"编号", "名称", "条码"};
   const std::vector<std::vector<std::string>> records{
       {"1", "苹果", "6901234567892"}, {"2", "橙子", "6901234567809"}, {"3", ""}};
@@ -123,9 +127,9 @@ TEST_F(TextSources, EveryEncodingGivesTheSameRecords) {
   for (SourceType type : {SourceType::Txt, SourceType::Csv}) {
     for (const auto& file : files) {
       SCOPED_TRACE(std::string(file.name) + (type == SourceType::Txt ? ".txt" : ".csv"));
-      auto source = open(write(std::string(file.name) + (type == SourceType::Txt ? ".txt" : ".csv"),
-                               file.bytes),
-                         type);
+      auto source = open(
+          write(std::string(file.name) + (type == SourceType::Txt ? ".txt" : ".csv"), file.bytes),
+          type);
       ASSERT_TRUE(source);
       EXPECT_EQ(names(*source), header);
       auto got = readAll(*source);
@@ -205,8 +209,8 @@ TEST_F(TextSources, CsvQuoteLeftOpenNamesItsLine) {
 // A file rewritten between two records is indexed afresh: records, encoding and all.
 TEST_F(TextSources, ChangedFileIsReadAfresh) {
   for (SourceType type : {SourceType::Txt, SourceType::Csv}) {
-    const std::string path = write(type == SourceType::Txt ? "c.txt" : "c.csv",
-                                   utf8ToGbk("名称\n苹果\n橙子\n"));
+    const std::string path =
+        write(type == SourceType::Txt ? "c.txt" : "c.csv", utf8ToGbk("名称\n苹果\n橙子\n"));
     auto source = open(path, type);
     ASSERT_TRUE(source);
     ASSERT_EQ(source->read(2).record.fields, std::vector<std::string>{"橙子"});
@@ -236,7 +240,8 @@ TEST(CsvReader, IndexAgreesWithWholeFileSplit) {
   std::string bytes = "id,name\r\n";
   for (int i = 1; i <= 3000; ++i) {
     bytes += std::to_string(i) + ",";
-    bytes += i % 7 == 0 ? "\"多行\n" + std::to_string(i) + ",\"\"x\"\"\"" : "名" + std::to_string(i);
+    bytes +=
+        i % 7 == 0 ? "\"多行\n" + std::to_string(i) + ",\"\"x\"\"\"" : "名" + std::to_string(i);
     bytes += "\r\n";
   }
   ASSERT_TRUE(writeFile(path, bytes));
@@ -244,7 +249,8 @@ TEST(CsvReader, IndexAgreesWithWholeFileSplit) {
   std::vector<std::string> fields;
   for (int i = 1; i <= 3000; ++i) {
     ASSERT_EQ(reader.readRecord(path, i, fields), CsvReader::Outcome::Found) << i;
-    const std::string name = i % 7 == 0 ? "多行\n" + std::to_string(i) + ",\"x\"" : "名" + std::to_string(i);
+    const std::string name =
+        i % 7 == 0 ? "多行\n" + std::to_string(i) + ",\"x\"" : "名" + std::to_string(i);
     ASSERT_EQ(fields, (std::vector<std::string>{std::to_string(i), name})) << i;
   }
   EXPECT_EQ(reader.readRecord(path, 3001, fields), CsvReader::Outcome::NoRecord);
