@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -349,6 +348,12 @@ class SqlRecordSource : public RecordSource {
     } else {
       auto parsed = parseConnectionText(location_);
       if (!parsed) return refusal(parsed.reason().message);
+      const std::string port = valueOf(*parsed, "port");
+      int number = 0;
+      auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+      if (!port.empty() &&
+          (ec != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535))
+        return refusal("连接文本中的端口无效：" + port);
       configureServer(*parsed);
     }
     if (!db_.open()) return failure("数据库连接失败", db_.lastError());
@@ -366,7 +371,7 @@ class SqlRecordSource : public RecordSource {
     db_.setUserName(QString::fromStdString(valueOf(values, "user")));
     db_.setPassword(QString::fromStdString(password));
     const std::string port = valueOf(values, "port");
-    if (!port.empty()) db_.setPort(std::atoi(port.c_str()));
+    if (!port.empty()) db_.setPort(std::stoi(port));  // checked in open()
     QStringList options;
     if (type_ == SourceType::Postgres) {
       if (!host.empty()) db_.setHostName(QString::fromStdString(host));

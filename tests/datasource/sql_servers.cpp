@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDate>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -70,6 +75,42 @@ void stopByPid(pid_t pid, int signal, bool child) {
 }
 
 }  // namespace
+
+std::vector<std::string> productRow(int id) {
+  char price[32];
+  std::snprintf(price, sizeof price, "%d.%02d", id * 125 / 100, id * 125 % 100);
+  std::string code = std::to_string(id);
+  code.insert(0, 12 - code.size(), '0');
+  return {std::to_string(id), "产品" + std::to_string(id) + "号", price,
+          QDate(2024, 1, 1).addDays(id).toString(Qt::ISODate).toStdString(), code};
+}
+
+bool writeSqliteProducts(const std::string& path, const std::string& table, int rows,
+                         std::string* why) {
+  const QString connection = "lp_fixture_products";
+  bool done = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+    db.setDatabaseName(QString::fromStdString(path));
+    QSqlQuery q(db);
+    QString quoted = QString::fromStdString(table).replace("\"", "\"\"");
+    done = db.open() &&
+           q.exec("CREATE TABLE \"" + quoted +
+                  "\" (id INTEGER PRIMARY KEY, name TEXT, price TEXT, made DATE, code TEXT)") &&
+           db.transaction() && q.prepare("INSERT INTO \"" + quoted + "\" VALUES (?, ?, ?, ?, ?)");
+    for (int i = rows; done && i >= 1; --i) {
+      const std::vector<std::string> row = productRow(i);
+      q.addBindValue(i);
+      for (size_t c = 1; c < row.size(); ++c) q.addBindValue(QString::fromStdString(row[c]));
+      done = q.exec();
+    }
+    done = done && db.commit();
+    if (!done && why)
+      *why = (q.lastError().isValid() ? q.lastError() : db.lastError()).text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return done;
+}
 
 bool SqlServer::loadProducts(int rows, std::string* output) {
   const std::string n = std::to_string(rows);

@@ -1,6 +1,7 @@
-// Test fixtures: private database servers started and stopped by the test itself, in a
-// temporary folder, reachable only through a Unix socket there. When the tests run as root the
-// servers run as "nobody". They are stopped by their process id and leave nothing behind.
+// Test fixtures: the "products" rows in every kind of source, and private database servers started
+// and stopped by the test itself, in a temporary folder, reachable only through a Unix socket
+// there. When the tests run as root the servers run as "nobody". They are stopped by their process
+// id and leave nothing behind.
 //
 //   PgServer::start()       initdb + pg_ctl from /usr/lib/postgresql/15/bin
 //   MariaDbServer::start()  mariadb-install-db + mariadbd
@@ -14,10 +15,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datasource/record_source.h"
 
 namespace lp::test {
+
+// Row `id` of the products fixture as a label receives it: id, name "产品<id>号", price id * 1.25
+// with two decimals, made 2024-01-01 + id days (ISO), code the id padded to 12 digits.
+std::vector<std::string> productRow(int id);
+
+// An SQLite file with the products table `table` of `rows` rows (inserted backwards, so that
+// only the primary key puts them in order; made is declared DATE); false with `why` on failure.
+bool writeSqliteProducts(const std::string& path, const std::string& table, int rows,
+                         std::string* why);
 
 class SqlServer {
  public:
@@ -30,9 +41,8 @@ class SqlServer {
   // when they fail. `output` gets the rows, tab-separated.
   virtual bool sql(const std::string& statements, std::string* output = nullptr) = 0;
 
-  // A table "products" of `rows` rows inserted in random order: id (primary key) 1..rows,
-  // name "产品<id>号", price id * 1.25 (two decimals), made 2024-01-01 + id days, code the id
-  // padded to 12 digits.
+  // A table "products" of `rows` rows (see productRow) inserted in random order, id the primary
+  // key, price a decimal and made a date column.
   bool loadProducts(int rows, std::string* output = nullptr);
 
  protected:

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -30,22 +29,12 @@ std::unique_ptr<RecordSource> openSql(SourceType type, const std::string& locati
   return source ? std::move(*source) : nullptr;
 }
 
-// The products row of id i as the label receives it.
-std::vector<std::string> productRow(int i) {
-  char price[32];
-  std::snprintf(price, sizeof price, "%d.%02d", i * 125 / 100, i * 125 % 100);
-  std::string code = std::to_string(i);
-  code.insert(0, 12 - code.size(), '0');
-  return {std::to_string(i), "产品" + std::to_string(i) + "号", price,
-          QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate).toStdString(), code};
-}
-
 // Reads records 1..rows in order and checks each against productRow; then the end.
 void expectProducts(RecordSource& source, int rows) {
   for (int n = 1; n <= rows; ++n) {
     RecordRead r = source.read(n);
     ASSERT_EQ(r.status, Status::Found) << n << ": " << r.reason.message;
-    ASSERT_EQ(r.record.fields, productRow(n)) << n;
+    ASSERT_EQ(r.record.fields, test::productRow(n)) << n;
   }
   EXPECT_EQ(source.read(rows + 1).status, Status::NoRecord);
 }
@@ -82,30 +71,17 @@ class SqliteSource : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.filePath("shop.db").toStdString();
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-      db.setDatabaseName(QString::fromStdString(path_));
-      ASSERT_TRUE(db.open());
-      QSqlQuery q(db);
-      ASSERT_TRUE(
-          q.exec("CREATE TABLE \"产 品\" (id INTEGER PRIMARY KEY, name TEXT, price TEXT, "
-                 "made DATE, code TEXT)"));
-      ASSERT_TRUE(db.transaction());
-      q.prepare("INSERT INTO \"产 品\" VALUES (?, ?, ?, ?, ?)");
-      // Inserted backwards: the records must still come in primary-key order.
-      for (int i = kRows; i >= 1; --i) {
-        std::vector<std::string> row = productRow(i);
-        q.addBindValue(i);
-        for (size_t c = 1; c < row.size(); ++c) q.addBindValue(QString::fromStdString(row[c]));
-        ASSERT_TRUE(q.exec());
-      }
-      ASSERT_TRUE(db.commit());
-      ASSERT_TRUE(q.exec("CREATE TABLE nokey (a TEXT, b REAL)"));
-      ASSERT_TRUE(q.exec("INSERT INTO nokey VALUES ('x', 2.5), ('y', 0.1)"));
-      ASSERT_TRUE(q.exec("CREATE VIEW keyless AS SELECT a FROM nokey"));
-    }
-    QSqlDatabase::removeDatabase("fixture");
+    std::string why;
+    ASSERT_TRUE(test::writeSqliteProducts(path_, "产 品", kRows, &why)) << why;
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+    db.setDatabaseName(QString::fromStdString(path_));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE nokey (a TEXT, b REAL)"));
+    ASSERT_TRUE(q.exec("INSERT INTO nokey VALUES ('x', 2.5), ('y', 0.1)"));
+    ASSERT_TRUE(q.exec("CREATE VIEW keyless AS SELECT a FROM nokey"));
   }
+  void TearDown() override { QSqlDatabase::removeDatabase("fixture"); }
 
   static constexpr int kRows = 3000;
   QTemporaryDir dir_;
@@ -135,8 +111,8 @@ TEST_F(SqliteSource, ReadsEveryRowReadOnly) {
     auto count = source->count();
     ASSERT_TRUE(count) << count.reason().message;
     EXPECT_EQ(*count, kRows);
-    EXPECT_EQ(source->read(1234).record.fields, productRow(1234));
-    EXPECT_EQ(source->read(7).record.fields, productRow(7));
+    EXPECT_EQ(source->read(1234).record.fields, test::productRow(1234));
+    EXPECT_EQ(source->read(7).record.fields, test::productRow(7));
   }
   struct stat after {};
   ASSERT_EQ(::stat(path_.c_str(), &after), 0);
@@ -214,13 +190,13 @@ TEST_P(SqlServerSource, ReadsTenThousandRowsInKeyOrder) {
   ASSERT_TRUE(count) << count.reason().message;
   EXPECT_EQ(*count, kRows);
   // Back to an earlier record after the end: the same rows again.
-  EXPECT_EQ(source->read(4321).record.fields, productRow(4321));
+  EXPECT_EQ(source->read(4321).record.fields, test::productRow(4321));
 
   // A statement over several batches, in its own order.
   auto statement =
       open("SELECT code, name FROM products WHERE id > 2500 ORDER BY id DESC", server_->password());
   for (int n = 1; n <= 7500; ++n) {
-    const std::vector<std::string> row = productRow(kRows + 1 - n);
+    const std::vector<std::string> row = test::productRow(kRows + 1 - n);
     RecordRead r = statement->read(n);
     ASSERT_EQ(r.status, Status::Found) << n << ": " << r.reason.message;
     ASSERT_EQ(r.record.fields, (std::vector<std::string>{row[4], row[1]})) << n;
@@ -232,8 +208,8 @@ TEST_P(SqlServerSource, ReadsTenThousandRowsInKeyOrder) {
 // rows as they were when it began.
 TEST_P(SqlServerSource, SnapshotHoldsWhileRowsChange) {
   auto source = open("products", server_->password());
-  ASSERT_EQ(source->read(1).record.fields, productRow(1));
-  ASSERT_EQ(source->read(2).record.fields, productRow(2));
+  ASSERT_EQ(source->read(1).record.fields, test::productRow(1));
+  ASSERT_EQ(source->read(2).record.fields, test::productRow(2));
   std::string out;
   ASSERT_TRUE(
       server_->sql("UPDATE products SET name = '已改' WHERE id IN (3, 9000);"
@@ -244,7 +220,7 @@ TEST_P(SqlServerSource, SnapshotHoldsWhileRowsChange) {
   for (int n = 3; n <= kRows; ++n) {
     RecordRead r = source.get()->read(n);
     ASSERT_EQ(r.status, Status::Found) << n << ": " << r.reason.message;
-    ASSERT_EQ(r.record.fields, productRow(n)) << n;
+    ASSERT_EQ(r.record.fields, test::productRow(n)) << n;
   }
   auto count = source->count();
   ASSERT_TRUE(count);
@@ -273,6 +249,7 @@ TEST_P(SqlServerSource, ErrorsNameTheSourceNeverThePassword) {
        "数据库查询失败"},
       {server_->connectionText() + " password='" + wrong + "'", "", "products", "数据库连接失败"},
       {"host='unclosed", server_->password(), "products", "引号没有闭合"},
+      {server_->connectionText() + " port=54x", server_->password(), "products", "端口无效"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.location + " / " + c.table);
