@@ -20,6 +20,20 @@ std::vector<std::string> toUtf8(const std::vector<std::string>& fields, TextEnco
   return out;
 }
 
+// A TXT line split into fields by the TXT rules (empty fields kept, an empty field after the
+// last comma dropped, an empty line without fields). GBK lines skip the trail byte of every
+// double-byte character; in UTF-8 every comma separates, as no byte of a multi-byte sequence
+// is ASCII (the double-byte rule would swallow the comma after a character of odd length).
+std::vector<std::string> splitTxtLine(const std::string& line, TextEncoding encoding) {
+  if (encoding == TextEncoding::Gbk) return splitTxtFields(line);
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+    fields.push_back(line.substr(start, comma - start));
+  if (start < line.size()) fields.push_back(line.substr(start));
+  return fields;
+}
+
 // The field list of a text file: every field is text, the samples come from record 1.
 std::vector<FieldInfo> textFields(const std::vector<std::string>& names,
                                   const std::vector<std::string>& samples) {
@@ -53,15 +67,16 @@ class TxtRecordSource : public RecordSource {
     const TextEncoding encoding = reader_.encoding();
     const std::string_view header =
         reader_.hasBom() ? withoutBom(head->header) : std::string_view(head->header);
-    return textFields(toUtf8(splitTxtFields(std::string(header)), encoding),
-                      toUtf8(splitTxtFields(head->firstRecord), encoding));
+    return textFields(toUtf8(splitTxtLine(std::string(header), encoding), encoding),
+                      toUtf8(splitTxtLine(head->firstRecord, encoding), encoding));
   }
 
   RecordRead read(int64_t n) override {
     std::string line;
     switch (reader_.readRecord(path_, n, line)) {
       case TxtReader::Outcome::Found:
-        return RecordRead::found({n, toUtf8(splitTxtFields(line), reader_.encoding())});
+        return RecordRead::found(
+            {n, toUtf8(splitTxtLine(line, reader_.encoding()), reader_.encoding())});
       case TxtReader::Outcome::NoRecord:
         return RecordRead::none();
       case TxtReader::Outcome::OpenFailed:

@@ -115,11 +115,15 @@ TEST(TextEncoding, GbkTextIsNeverTakenForUtf8) {
 // The same records written as UTF-8 with a BOM, UTF-8 without one and GBK, as TXT and as CSV:
 // the same field names (the BOM is never part of the first one) and the same records.
 TEST_F(TextSources, EveryEncodingGivesTheSameRecords) {
+  // Names of odd and even length: read by GBK's double-byte rule, the UTF-8 bytes of "橙" or
+  // "苹果汁" would swallow the comma after them.
   const std::string utf8 =
-      "编号,名称,条码\r\n1,苹果,6901234567892\r\n2,橙子,6901234567809\r\n3,,\r\n";
+      "编号,名称,条码\r\n1,苹果汁,6901234567892\r\n2,香蕉,6901234567809\r\n3,,\r\n4,橙,x\r\n";
   const std::vector<std::string> header{"编号", "名称", "条码"};
-  const std::vector<std::vector<std::string>> records{
-      {"1", "苹果", "6901234567892"}, {"2", "橙子", "6901234567809"}, {"3", ""}};
+  const std::vector<std::vector<std::string>> records{{"1", "苹果汁", "6901234567892"},
+                                                      {"2", "香蕉", "6901234567809"},
+                                                      {"3", ""},
+                                                      {"4", "橙", "x"}};
   const struct {
     const char* name;
     std::string bytes;
@@ -139,7 +143,7 @@ TEST_F(TextSources, EveryEncodingGivesTheSameRecords) {
       EXPECT_EQ(got, expected);
       auto count = source->count();
       ASSERT_TRUE(count);
-      EXPECT_EQ(*count, 3);
+      EXPECT_EQ(*count, 4);
     }
   }
 }
