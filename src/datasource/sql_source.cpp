@@ -206,6 +206,10 @@ class SqlRecordSource : public RecordSource {
   }
 
   Result<std::vector<FieldInfo>> fields() override {
+    // The columns come with the first batch, which an empty, already counted result skips.
+    if (Status s = ensureOpen(); !s) return s.reason();
+    if (!query_)
+      if (Status s = openStream(); !s) return broken(s.reason());
     RecordRead first = read(1);
     if (first.status == RecordRead::Status::Failed) return first.reason;
     std::vector<FieldInfo> out;

@@ -129,6 +129,15 @@ TEST_F(SqliteSource, StatementsAndKeylessTables) {
   EXPECT_EQ(statement->read(3).record.fields, (std::vector<std::string>{"产品1号", "2"}));
   EXPECT_EQ(statement->read(4).status, Status::NoRecord);
 
+  // An empty result still has its columns, counted first or not.
+  auto empty = openSql(SourceType::Sqlite, path_, "", "SELECT a, b FROM nokey WHERE 0 ORDER BY a");
+  ASSERT_EQ(empty->count().value(), 0);
+  auto emptyFields = empty->fields();
+  ASSERT_TRUE(emptyFields) << emptyFields.reason().message;
+  ASSERT_EQ(emptyFields->size(), 2u);
+  EXPECT_EQ((*emptyFields)[1].name, "b");
+  EXPECT_EQ((*emptyFields)[1].sample, "<n/a>");
+
   // A table without a primary key reads in rowid order; numbers come as ISO text.
   auto nokey = openSql(SourceType::Sqlite, path_, "", "nokey");
   EXPECT_EQ(nokey->read(1).record.fields, (std::vector<std::string>{"x", "2.5"}));
