@@ -1,5 +1,5 @@
 // The behaviour of the main window without widgets: start-up (symbol library, project), the
-// summary and preview, the exit question and clean-up. It owns the one LabelProject of the run,
+// summary and preview, "另存为…", the exit question and clean-up. It owns the one LabelProject of the run,
 // the ProjectFile, the registered fonts and the symbol library. The window (or a test double,
 // or nothing on the command line) shows what it is told through MainView.
 //
@@ -51,10 +51,23 @@ class MainController {
   bool startUp();
   // Summary text, then the preview from previewRenderer (when installed).
   void showSummary();
-  // The exit button: true when the user confirmed (clean-up has run; the caller quits).
+  // The exit button: true when the user confirmed (clean-up has run; the caller quits). With
+  // unsaved binding changes the question says they will be lost.
   bool onExit();
   // The window's close button: true when the window may close.
   bool onCloseQuery();
+  // "另存为…": asks for a new project file and writes the project as it now is there (never
+  // over the opened project file). True when written.
+  bool onSaveAs();
+  // Takes over the result of the binding window; binding changes count as unsaved until the
+  // project is saved with onSaveAs.
+  void applyBindings(LabelProject project);
+  bool hasUnsavedChanges() const { return unsaved_; }
+
+  // The project file opened by startUp: <run dir>/VLB/VLB.vlb unless set before startUp
+  // (--project). The symbol library and the temp folder stay those of the run directory.
+  void setProjectPath(std::string path) { projectPath_ = std::move(path); }
+  const std::string& projectPath() const { return projectPath_; }
   // Unregisters the project and symbol fonts and removes the temp folder; harmless twice.
   void cleanUp();
 
@@ -86,8 +99,10 @@ class MainController {
   ProjectFile file_;
   std::vector<std::string> registeredFonts_;
   SymbolLibrary symbols_;
+  std::string projectPath_;
   std::string summary_;
   std::string preview_;
+  bool unsaved_ = false;
 };
 
 using MainHookInstaller = void (*)(MainController&, MainWindow*);

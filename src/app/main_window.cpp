@@ -32,6 +32,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 
   setUp_ = new QPushButton(QString::fromUtf8("设置标签"), this);
   print_ = new QPushButton(QString::fromUtf8("打印标签"), this);
+  saveAs_ = new QPushButton(QString::fromUtf8("另存为…"), this);
+  saveAs_->setToolTip(QString::fromUtf8("把项目连同数据源绑定写入一个新的项目文件"));
   exit_ = new QPushButton(QString::fromUtf8("退出"), this);
   progress_ = new QProgressBar(this);
   progress_->hide();
@@ -40,6 +42,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   side->addWidget(summary_, 1);
   side->addWidget(setUp_);
   side->addWidget(print_);
+  side->addWidget(saveAs_);
   side->addWidget(exit_);
 
   auto* top = new QHBoxLayout;
@@ -55,6 +58,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   });
   connect(print_, &QPushButton::clicked, this, [this] {
     if (controller_ && controller_->onPrint) controller_->onPrint();
+  });
+  connect(saveAs_, &QPushButton::clicked, this, [this] {
+    if (controller_) controller_->onSaveAs();
   });
   connect(exit_, &QPushButton::clicked, this, &MainWindow::exitClicked);
   resize(900, 520);

@@ -1,5 +1,5 @@
-// The main window: the label preview, the project summary, the buttons "设置标签", "打印标签"
-// and "退出", and a progress bar that stays hidden until printing shows it. It only wires the
+// The main window: the label preview, the project summary, the buttons "设置标签", "打印标签",
+// "另存为…" and "退出", and a progress bar that stays hidden until printing shows it. It only wires the
 // widgets to a MainController.
 #pragma once
 
@@ -36,6 +36,7 @@ class MainWindow : public QWidget, public MainView {
   QProgressBar* progressBar() const { return progress_; }
   QPushButton* setUpButton() const { return setUp_; }
   QPushButton* printButton() const { return print_; }
+  QPushButton* saveAsButton() const { return saveAs_; }
   QPushButton* exitButton() const { return exit_; }
   QLabel* summaryLabel() const { return summary_; }
   QLabel* previewLabel() const { return preview_; }
@@ -56,6 +57,7 @@ class MainWindow : public QWidget, public MainView {
   QLabel* summary_;
   QPushButton* setUp_;
   QPushButton* print_;
+  QPushButton* saveAs_;
   QPushButton* exit_;
   QProgressBar* progress_;
   QImage previewImage_;  // the label as rendered; the box shows it fitted
