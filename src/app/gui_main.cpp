@@ -2,6 +2,7 @@
 // Start-up runs once the window is on screen; a failed start-up ends the program after its
 // messages. Without a display the program says so and ends with exit code 1.
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -32,16 +33,25 @@ std::string chosenPlatform(int argc, char** argv) {
   return envText("QT_QPA_PLATFORM");
 }
 
-// The platform plugin ends the process with a fatal message when it cannot reach its display.
-// While the application object is made, such a message becomes our own line and exit code 1.
-void fatalToExit(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtFatalMsg) {
-    std::fprintf(stderr, "labelprint: 无法连接图形显示，主窗口不能打开（%s）\n",
-                 text.toUtf8().constData());
-    std::fprintf(stderr, "labelprint: 不用窗口的功能见 labelprint --help\n");
-    std::_Exit(1);
+// Messages Qt writes while the application object is made: the platform plugin first warns
+// ("could not connect to display :1") and then ends the process with a fatal message when it
+// cannot reach its display. That becomes our own message and exit code 1; without a failure
+// the warnings are written as Qt would.
+QStringList& earlyMessages() {
+  static QStringList messages;
+  return messages;
+}
+
+void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    earlyMessages() << text;
+    return;
   }
-  std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  const QString why = earlyMessages().isEmpty() ? text.section('\n', 0, 0) : earlyMessages().first();
+  std::fprintf(stderr, "labelprint: 无法连接图形显示（%s），主窗口不能打开\n",
+               why.toUtf8().constData());
+  std::fprintf(stderr, "labelprint: 不用窗口的功能见 labelprint --help\n");
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -55,9 +65,10 @@ int runGui(int argc, char** argv, const std::string& defaultRunDir) {
     std::fprintf(stderr, "labelprint: 不用窗口的功能见 labelprint --help\n");
     return 1;
   }
-  const QtMessageHandler previous = qInstallMessageHandler(fatalToExit);
+  const QtMessageHandler previous = qInstallMessageHandler(startUpMessages);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
+  for (const QString& message : earlyMessages()) std::fprintf(stderr, "%s\n", message.toUtf8().constData());
   installQtTranslations(app);
 
   ArgParser args(std::vector<std::string>(argv + 1, argv + argc));

@@ -93,7 +93,7 @@ Status writeProjectCopy(const ProjectFile& loaded, const LabelProject& project,
   const fs::path target = fs::absolute(path);
   std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return Reason{"无法在" + target.parent_path().string() + "中写入文件（" + errnoText() + "）"};
+  if (fd < 0) return Reason{"项目文件写入失败：" + target.string() + "（" + errnoText() + "）"};
   // mkstemp makes the file private; a project file is readable like any document.
   ::fchmod(fd, 0644);
   ::close(fd);
