@@ -90,11 +90,14 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   preview_->setFixedSize(kPreviewSize);
   preview_->setStyleSheet("background: #d8d8d8;");
   auto* componentBox = new QGroupBox(qs("标签部件"), this);
-  auto* componentColumn = new QVBoxLayout(componentBox);
-  componentColumn->addWidget(components_, 1);
-  componentColumn->addWidget(preview_, 0, Qt::AlignHCenter);
+  (new QVBoxLayout(componentBox))->addWidget(components_);
+  auto* previewBox = new QGroupBox(qs("标签预览（选中的部件以红框标出）"), this);
+  (new QVBoxLayout(previewBox))->addWidget(preview_, 0, Qt::AlignHCenter);
+  auto* left = new QVBoxLayout;
+  left->addWidget(fieldBox, 1);
+  left->addWidget(previewBox);
   auto* lists = new QHBoxLayout;
-  lists->addWidget(fieldBox, 1);
+  lists->addLayout(left, 1);
   lists->addWidget(componentBox, 1);
 
   bindMenu_ = new QMenu(this);
@@ -171,7 +174,7 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   connect(cancel, &QPushButton::clicked, this, &BindingWindow::reject);
 
   showTypeBoxes();
-  resize(860, 560);
+  resize(900, 600);
 }
 
 void BindingWindow::start() {
