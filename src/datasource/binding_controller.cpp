@@ -284,8 +284,9 @@ void BindingController::onLoadSource() {
   DataSource ds{utf8ToGbk(path_), type, isSqlType(type) ? utf8ToGbk(password) : std::string(),
                 isSqlType(type) ? utf8ToGbk(table) : std::string()};
   const DataSource& project = working_.dataSource;
+  // The table names the source only for the database types; a file type ignores it.
   const bool same = ds.sourceType == project.sourceType && ds.sourceFile == project.sourceFile &&
-                    ds.sourceTable == project.sourceTable;
+                    (!isSqlType(type) || ds.sourceTable == project.sourceTable);
   loaded_ = ds;
   fieldRows_.clear();
   selectedFieldRow_ = -1;
@@ -456,7 +457,14 @@ void BindingController::onUnbind() {
 
 bool BindingController::onConfirm() {
   if (anyBound()) {
-    working_.dataSource = loaded_;
+    DataSource& ds = working_.dataSource;
+    ds.sourceType = loaded_.sourceType;
+    ds.sourceFile = loaded_.sourceFile;
+    // A file type has no password or table: the project keeps what it stored there.
+    if (isSqlType(loaded_.sourceType)) {
+      ds.sourcePassword = loaded_.sourcePassword;
+      ds.sourceTable = loaded_.sourceTable;
+    }
   } else if (dialogs_.message(
                  "您没有绑定任何一个标签部件到数据源，数据源的数据不会对本标签项目生效！",
                  "无有效操作", MsgButtons::OkCancel, MsgIcon::Warning) != MsgResult::Ok) {
