@@ -1,9 +1,16 @@
 // Start-up, summary, Save As, exit and clean-up of the main window.
 #include "app/main_controller.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "app/project_copy_writer.h"
 #include "common/files.h"
+#include "datasource/record_binding.h"
+#include "platform/screen.h"
 #include "project/startup.h"
+#include "render/image_codecs.h"
+#include "render/label_renderer.h"
 
 namespace lp::app {
 namespace {
@@ -76,10 +83,85 @@ void MainController::showSummary() {
       summary_.compare(summary_.size() - defaultPath.size(), defaultPath.size(), defaultPath) == 0)
     summary_.replace(summary_.size() - defaultPath.size(), defaultPath.size(), projectPath_);
   if (view_) view_->setSummary(summary_);
-  if (previewRenderer) {
-    preview_ = previewRenderer(project_);
-    if (view_) view_->setPreview(preview_);
+
+  // A batch project previews its records: the source is (re)opened, as the bindings or the
+  // source may have changed since it was last read.
+  source_.reset();
+  records_ = {};
+  const DataSource& ds = project_.dataSource;
+  records_.batch = !ds.sourceFile.empty() || ds.sourceType != 0;
+  if (records_.batch) {
+    auto opened = openRecordSource(ds);
+    if (opened) {
+      auto count = (*opened)->count();
+      if (count) {
+        source_ = std::move(*opened);
+        records_.count = *count;
+        if (records_.count == 0) records_.status = "数据源中没有记录";
+      } else {
+        records_.status = count.reason().message;
+      }
+    } else {
+      records_.status = opened.reason().message;
+    }
+    if (records_.count > 0) return onShowRecord(1);
   }
+  showDesign();
+}
+
+void MainController::showDesign() {
+  records_.current = 0;
+  if (view_) view_->setRecordPreview(records_);
+  // Without a renderer the preview is cleared rather than left on a record's label.
+  preview_ = previewRenderer ? previewRenderer(project_) : std::string();
+  if (view_ && (previewRenderer || records_.batch)) view_->setPreview(preview_);
+}
+
+void MainController::onShowRecord(int64_t n) {
+  if (!source_ || records_.count < 1) return;
+  n = std::clamp<int64_t>(n, 1, records_.count);
+  const RecordRead read = source_->read(n);
+  records_.problems.clear();
+  if (read.status != RecordRead::Status::Found) {
+    // The file changed or went away since it was counted.
+    records_.status = read.status == RecordRead::Status::Failed
+                          ? read.reason.message
+                          : "第 " + std::to_string(n) + " 条记录不存在";
+    return showDesign();
+  }
+  std::vector<LabelProblem> problems;
+  const LabelValues values = bindRecord(project_, read.record, &problems);
+  RenderOptions options;
+  options.index = n;  // a run from record 1 gives record n the label number n
+  options.record = n;
+  options.frame = true;
+  RenderedLabel label = LabelRenderer(logicalDpi()).renderLabel(project_, &values, options);
+  problems.insert(problems.end(), label.problems.begin(), label.problems.end());
+  records_.current = n;
+  records_.status = "记录 " + std::to_string(n) + " / " + std::to_string(records_.count);
+  for (const LabelProblem& p : problems) records_.problems.push_back(formatProblem(p));
+  preview_ = encodeBmp(label.image);
+  if (view_) {
+    view_->setRecordPreview(records_);
+    view_->setPreview(preview_);
+  }
+}
+
+bool MainController::onJumpToRecord(const std::string& text) {
+  if (!source_ || records_.count < 1) return false;
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  const std::string number = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  int64_t n = 0;
+  const char* end = number.data() + number.size();
+  const auto [ptr, ec] = std::from_chars(number.data(), end, n);
+  if (number.empty() || ec != std::errc() || ptr != end || n < 1 || n > records_.count) {
+    dialogs_.message("请输入 1 到 " + std::to_string(records_.count) + " 之间的记录号！",
+                     "记录", MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+  }
+  onShowRecord(n);
+  return true;
 }
 
 namespace {
