@@ -38,7 +38,7 @@ QTreeWidget* makeList(const QStringList& columns, QWidget* parent) {
   return list;
 }
 
-// The small label picture beside the component list.
+// The small label picture under the field list.
 constexpr QSize kPreviewSize(340, 180);
 
 int selectedRow(const QTreeWidget* list) {
