@@ -76,12 +76,12 @@ Status writeProjectCopy(const ProjectFile& loaded, const LabelProject& project,
     }
     auto it = components.find(e.key);
     if (it == components.end()) continue;
+    const LabelComponent& current = *it->second;
+    components.erase(it);  // a later entry of the same key is written as it was read
     // The stored record keeps every field as read; only the binding comes from memory.
-    auto stored = parseComponent(decodeValue(e.value), it->second->number);
-    components.erase(it);
+    auto stored = parseComponent(decodeValue(e.value), current.number);
     if (!stored) continue;
-    for (RecordField f : kBindingFields)
-      setRecordField(*stored, f, recordFieldText(*it->second, f));
+    for (RecordField f : kBindingFields) setRecordField(*stored, f, recordFieldText(current, f));
     const std::string record = formatComponent(*stored);
     if (record.empty())
       return Reason{"部件" + std::to_string(stored->number) + "的绑定含有不能保存的字符“|”"};
