@@ -9,7 +9,7 @@ PACKAGES=(
   libcups2-dev libsqlcipher-dev sqlcipher
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev libqrencode-dev libzint-dev
   cups printer-driver-cups-pdf ghostscript poppler-utils
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick qt6-translations-l10n
   fonts-arphic-uming fonts-wqy-zenhei fonts-urw-base35
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql
   postgresql mariadb-server

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +38,9 @@ QTreeWidget* makeList(const QStringList& columns, QWidget* parent) {
   return list;
 }
 
+// The small label picture under the field list.
+constexpr QSize kPreviewSize(340, 180);
+
 int selectedRow(const QTreeWidget* list) {
   const auto items = list->selectedItems();
   return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.first());
@@ -53,9 +58,10 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   type_->setCurrentIndex(controller_.typeIndex());
   path_ = new QLineEdit(this);
   auto* browse = new QPushButton(qs("浏览..."), this);
-  auto* password = new QLineEdit(this);
-  password->setEchoMode(QLineEdit::Password);
-  auto* table = new QLineEdit(this);
+  password_ = new QLineEdit(this);
+  password_->setEchoMode(QLineEdit::Password);
+  table_ = new QLineEdit(this);
+  table_->setPlaceholderText(qs("表名或 SELECT 语句（数据库数据源）"));
   auto* load = new QPushButton(qs("载入数据源"), this);
 
   auto* source = new QGridLayout;
@@ -65,9 +71,9 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   source->addWidget(path_, 1, 1);
   source->addWidget(browse, 1, 2);
   source->addWidget(new QLabel(qs("密码（可选）："), this), 2, 0);
-  source->addWidget(password, 2, 1, 1, 2);
+  source->addWidget(password_, 2, 1, 1, 2);
   source->addWidget(new QLabel(qs("表名（可选）："), this), 3, 0);
-  source->addWidget(table, 3, 1, 1, 2);
+  source->addWidget(table_, 3, 1, 1, 2);
   auto* loadRow = new QHBoxLayout;
   loadRow->addStretch(1);
   loadRow->addWidget(load);
@@ -75,13 +81,23 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   source->setColumnStretch(1, 1);
 
   fields_ = makeList({qs("字段名称："), qs("数据类型："), qs("示例数据：")}, this);
-  components_ = makeList({qs("部件ID"), qs("部件类型："), qs("数据：")}, this);
+  fields_->setToolTip(qs("先在右侧选中一个部件，再双击字段即可绑定"));
+  components_ = makeList({qs("部件ID"), qs("部件类型："), qs("内容"), qs("数据：")}, this);
   auto* fieldBox = new QGroupBox(qs("数据源字段"), this);
   (new QVBoxLayout(fieldBox))->addWidget(fields_);
+  preview_ = new QLabel(this);
+  preview_->setAlignment(Qt::AlignCenter);
+  preview_->setFixedSize(kPreviewSize);
+  preview_->setStyleSheet("background: #d8d8d8;");
   auto* componentBox = new QGroupBox(qs("标签部件"), this);
   (new QVBoxLayout(componentBox))->addWidget(components_);
+  auto* previewBox = new QGroupBox(qs("标签预览（选中的部件以红框标出）"), this);
+  (new QVBoxLayout(previewBox))->addWidget(preview_, 0, Qt::AlignHCenter);
+  auto* left = new QVBoxLayout;
+  left->addWidget(fieldBox, 1);
+  left->addWidget(previewBox);
   auto* lists = new QHBoxLayout;
-  lists->addWidget(fieldBox, 1);
+  lists->addLayout(left, 1);
   lists->addWidget(componentBox, 1);
 
   bindMenu_ = new QMenu(this);
@@ -102,13 +118,15 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   root->addLayout(lists, 1);
   root->addLayout(buttons);
 
-  connect(type_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { controller_.setTypeIndex(index); });
+  connect(type_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    controller_.setTypeIndex(index);
+    showTypeBoxes();
+  });
   connect(path_, &QLineEdit::textChanged, this,
           [this](const QString& text) { controller_.setPath(text.toStdString()); });
-  connect(password, &QLineEdit::textChanged, this,
+  connect(password_, &QLineEdit::textChanged, this,
           [this](const QString& text) { controller_.password = text.toStdString(); });
-  connect(table, &QLineEdit::textChanged, this,
+  connect(table_, &QLineEdit::textChanged, this,
           [this](const QString& text) { controller_.table = text.toStdString(); });
   connect(browse, &QPushButton::clicked, this, [this] {
     controller_.onBrowse();
@@ -127,6 +145,11 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   });
   connect(fields_, &QTreeWidget::itemSelectionChanged, this, [this] {
     if (!updating_) controller_.selectFieldRow(selectedRow(fields_));
+  });
+  connect(fields_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    controller_.onFieldActivated(fields_->indexOfTopLevelItem(item));
+    refreshComponentRow(controller_.selectedComponentRow());
+    showSelections();
   });
   connect(fields_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     if (controller_.onFieldListMenu()) bindMenu_->popup(fields_->viewport()->mapToGlobal(pos));
@@ -150,7 +173,59 @@ BindingWindow::BindingWindow(LabelProject workingCopy, Dialogs& dialogs, QWidget
   });
   connect(cancel, &QPushButton::clicked, this, &BindingWindow::reject);
 
-  resize(760, 480);
+  showTypeBoxes();
+  resize(900, 600);
+}
+
+void BindingWindow::start() {
+  controller_.start();
+  type_->setCurrentIndex(controller_.typeIndex());
+  path_->setText(qs(controller_.path()));
+  password_->setText(qs(controller_.password));
+  table_->setText(qs(controller_.table));
+  showTypeBoxes();
+  fillLists();
+}
+
+void BindingWindow::setLabelImage(const QImage& image) {
+  label_ = image;
+  showPreview();
+}
+
+void BindingWindow::showTypeBoxes() {
+  // The password and table boxes serve the database types only.
+  const int32_t code = BindingController::typeCode(controller_.typeIndex());
+  const bool database = code == static_cast<int32_t>(SourceType::Sqlite) ||
+                        BindingController::isServerType(controller_.typeIndex());
+  password_->setEnabled(database);
+  table_->setEnabled(database);
+}
+
+void BindingWindow::showPreview() {
+  highlight_ = {};
+  if (label_.isNull()) {
+    preview_->clear();
+    return;
+  }
+  const QSize box = kPreviewSize - QSize(8, 8);
+  QImage shown = label_.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_RGB32);
+  const LabelProject& project = controller_.workingCopy();
+  const LabelComponent* selected = controller_.selectedComponentData();
+  if (selected && project.labelWidth > 0 && project.labelLength > 0) {
+    // Component boxes are in label pixels (0.1 mm); the picture may be of any size.
+    const double sx = double(shown.width()) / project.labelWidth;
+    const double sy = double(shown.height()) / project.labelLength;
+    highlight_ = QRectF(selected->left * sx, selected->top * sy, selected->width * sx,
+                        selected->height * sy)
+                     .toAlignedRect()
+                     .intersected(shown.rect().adjusted(0, 0, -1, -1));
+    QPainter painter(&shown);
+    painter.fillRect(highlight_, QColor(255, 64, 0, 60));
+    painter.setPen(QPen(QColor(230, 0, 0), 2));
+    painter.drawRect(highlight_);
+  }
+  preview_->setPixmap(QPixmap::fromImage(shown));
 }
 
 void BindingWindow::reject() {
@@ -183,7 +258,8 @@ void BindingWindow::refreshComponentRow(int row) {
   const BindingComponentRow& data = controller_.componentRows()[static_cast<size_t>(row)];
   item->setText(0, qs(data.id));
   item->setText(1, qs(data.kindName));
-  item->setText(2, qs(data.status));
+  item->setText(2, qs(data.content));
+  item->setText(3, qs(data.field.empty() ? data.status : data.status + "：" + data.field));
   item->setData(0, Qt::UserRole, data.data);
 }
 
@@ -201,18 +277,24 @@ void BindingWindow::showSelections() {
     component->setSelected(true);
   }
   updating_ = false;
+  showPreview();
 }
 
 void setUpLabel(MainController& main, QWidget* parent) {
   // Message boxes asked by the window belong on top of it.
   auto* qtDialogs = dynamic_cast<QtDialogs*>(&main.dialogs());
   BindingWindow window(main.project(), main.dialogs(), parent);
+  if (!main.preview().empty()) {
+    const std::string& picture = main.preview();
+    window.setLabelImage(QImage::fromData(reinterpret_cast<const uchar*>(picture.data()),
+                                          static_cast<int>(picture.size())));
+  }
   if (qtDialogs) qtDialogs->setParent(&window);
+  window.start();
   window.exec();
   if (qtDialogs) qtDialogs->setParent(parent);
   if (window.controller().result() != BindingController::Result::Ok) return;
-  main.setProject(window.controller().resultCopy());
-  main.showSummary();
+  main.applyBindings(window.controller().resultCopy());
 }
 
 namespace {

@@ -1,9 +1,12 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/files.h"
+#include "project/startup.h"
 #include "render/image_codecs.h"
 
 namespace lp::cli {
@@ -45,6 +48,19 @@ std::optional<std::string> ArgParser::option(const std::string& name) {
   return std::nullopt;
 }
 
+std::string ArgParser::takeProject(const std::string& runDir) {
+  const auto given = option("--project");
+  if (!given) return projectPath(runDir);
+  if (given->empty()) {
+    error_ = true;
+    errorText_ = "--project needs a file name";
+    return projectPath(runDir);
+  }
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(*given, ec);
+  return ec ? *given : absolute.lexically_normal().string();
+}
+
 std::vector<std::string> ArgParser::positional() {
   for (const auto& a : args_) {
     if (a.size() > 2 && a.rfind("--", 0) == 0) {
@@ -83,6 +99,32 @@ bool writePictureOutput(const std::string& path, const std::string& bmp) {
     return false;
   }
   return true;
+}
+
+std::string verbHelp(const std::string& name) {
+  auto it = verbs().find(name);
+  if (it == verbs().end()) return {};
+  std::string help = "usage: labelprint " + it->second.usage + "\n";
+  // Split "OPTION\tTEXT" lines and align the texts in one column.
+  std::vector<std::pair<std::string, std::string>> lines;
+  size_t width = 0;
+  const std::string& options = it->second.options;
+  size_t start = 0;
+  while (start < options.size()) {
+    size_t end = options.find('\n', start);
+    if (end == std::string::npos) end = options.size();
+    const std::string line = options.substr(start, end - start);
+    const size_t tab = line.find('\t');
+    if (!line.empty()) {
+      lines.emplace_back(line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1));
+      width = std::max(width, lines.back().first.size());
+    }
+    start = end + 1;
+  }
+  if (!lines.empty()) help += "options:\n";
+  for (const auto& [option, text] : lines)
+    help += "  " + option + std::string(width - option.size() + 2, ' ') + text + "\n";
+  return help;
 }
 
 int usageError(const std::string& verb, const std::string& text) {

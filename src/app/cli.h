@@ -17,15 +17,27 @@ using VerbFn = int (*)(const std::vector<std::string>& args, const std::string& 
 struct Verb {
   VerbFn fn;
   std::string usage;  // one line, shown by "labelprint --help"
+  // "labelprint VERB --help": one line per option, "OPTION\tWHAT IT DOES", lines separated by
+  // "\n". Empty: the usage line is all there is.
+  std::string options;
 };
 
 std::map<std::string, Verb>& verbs();
 
 struct VerbRegistrar {
-  VerbRegistrar(const char* name, VerbFn fn, const char* usage) {
-    verbs()[name] = Verb{fn, usage};
+  VerbRegistrar(const char* name, VerbFn fn, const char* usage, const char* options = "") {
+    verbs()[name] = Verb{fn, usage, options};
   }
 };
+
+// The help of one verb: its usage line and its options, one per line, aligned.
+std::string verbHelp(const std::string& name);
+
+// The option lines of the options every verb that opens the project shares, for the options
+// text of a VerbRegistrar.
+inline constexpr const char* kPlaceOptions =
+    "--dir DIR\tthe run directory (symbol library ICOFont/, temp/); default: the program's folder\n"
+    "--project FILE\tthe project file to open; default: <run dir>/VLB/VLB.vlb\n";
 
 // Minimal option scanner: options may come before or after positional arguments.
 class ArgParser {
@@ -38,6 +50,9 @@ class ArgParser {
   std::optional<std::string> option(const std::string& name);
   // The run directory: --dir or the default.
   std::string takeDir(const std::string& defaultRunDir) { return option("--dir").value_or(defaultRunDir); }
+  // The project file: --project FILE (made absolute against the working folder) or
+  // <runDir>/VLB/VLB.vlb. The symbol library and temp folder stay those of the run directory.
+  std::string takeProject(const std::string& runDir);
   // What is left; an unknown "--option" among it sets error().
   std::vector<std::string> positional();
   bool error() const { return error_; }

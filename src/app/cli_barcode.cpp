@@ -29,6 +29,14 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
   if (!out) return usageError(kVerb, "-o OUT is required");
   if (rest.size() != 1) return usageError(kVerb, "exactly one DATA is required");
   if (!isPictureOutput(*out)) return usageError(kVerb, "OUT must end in .bmp or .png");
+  // Each type has its own drawing: an option another type takes would be ignored silently.
+  if (digits && *type != "ean13")
+    return usageError(kVerb, "--digits applies to --type ean13 only (" + *type +
+                                 " is drawn without digits)");
+  if (heightText && *type != "code39")
+    return usageError(kVerb,
+                      "--height applies to --type code39 only (ean13 pictures are 110 and "
+                      "code128 pictures 150 pixels high)");
   const std::optional<int> height = heightText ? wholeNumber(*heightText) : 100;
   if (!height || *height < 1) return usageError(kVerb, "--height needs a positive number");
   const std::string data = utf8ToGbk(rest.front());
@@ -66,7 +74,12 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
 }
 
 VerbRegistrar reg(kVerb, &barcodeVerb,
-                  "barcode --type ean13|code39|code128 [--digits] [--height H] -o OUT DATA");
+                  "barcode --type ean13|code39|code128 [--digits] [--height H] -o OUT DATA",
+                  "--type T\tthe symbology: ean13 (13 digits), code39 or code128\n"
+                  "--digits\tean13 only: print the human-readable digits under the bars\n"
+                  "--height H\tcode39 only: bar height in pixels (default 100)\n"
+                  "-o OUT\tthe picture to write, .bmp or .png\n"
+                  "DATA\tthe text to encode\n");
 
 }  // namespace
 }  // namespace lp::cli

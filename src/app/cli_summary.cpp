@@ -1,4 +1,4 @@
-// labelprint summary [--dir DIR]: start-up as the GUI does it, the summary on stdout, clean-up.
+// labelprint summary [--dir DIR] [--project FILE]: start-up as the GUI does it, the summary on stdout, clean-up.
 #include <cstdio>
 
 #include "app/cli.h"
@@ -12,6 +12,7 @@ namespace {
 int summaryVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
   ArgParser args(argv);
   const std::string runDir = args.takeDir(defaultRunDir);
+  const std::string project = args.takeProject(runDir);
   const std::vector<std::string> rest = args.positional();
   if (args.error()) return usageError("summary", args.errorText());
   if (!rest.empty()) return usageError("summary", "unexpected argument " + rest.front());
@@ -19,6 +20,7 @@ int summaryVerb(const std::vector<std::string>& argv, const std::string& default
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
   auto controller = app::makeMainController(runDir, dialogs, fonts, nullptr, nullptr);
+  controller->setProjectPath(project);
   if (!controller->startUp()) return 1;
   // Every CR LF of the summary becomes LF.
   const std::string& summary = controller->summary();
@@ -31,7 +33,7 @@ int summaryVerb(const std::vector<std::string>& argv, const std::string& default
   return 0;
 }
 
-VerbRegistrar reg("summary", &summaryVerb, "summary [--dir DIR]");
+VerbRegistrar reg("summary", &summaryVerb, "summary [--dir DIR] [--project FILE]", kPlaceOptions);
 
 }  // namespace
 }  // namespace lp::cli

@@ -21,8 +21,9 @@ std::string executableDir(const char* argv0) {
 }
 
 void printHelp() {
-  std::printf("usage: labelprint [--dir DIR]            start the program\n");
+  std::printf("usage: labelprint [--dir DIR] [--project FILE]   start the program\n");
   for (const auto& [name, verb] : lp::cli::verbs()) std::printf("       labelprint %s\n", verb.usage.c_str());
+  std::printf("\"labelprint VERB --help\" lists the options of a verb.\n");
 }
 
 }  // namespace
@@ -38,6 +39,13 @@ int main(int argc, char** argv) {
     }
     auto it = lp::cli::verbs().find(first);
     if (it != lp::cli::verbs().end()) {
+      for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+          std::fputs(lp::cli::verbHelp(first).c_str(), stdout);
+          return 0;
+        }
+      }
       // Verbs draw text and pictures but show no window.
       if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
       QGuiApplication app(argc, argv);

@@ -1,5 +1,6 @@
 // The behaviour of the main window without widgets: start-up (symbol library, project), the
-// summary and preview, the exit question and clean-up. It owns the one LabelProject of the run,
+// summary and preview, stepping the preview through the records of a batch project, "另存为…",
+// the exit question and clean-up. It owns the one LabelProject of the run,
 // the ProjectFile, the registered fonts and the symbol library. The window (or a test double,
 // or nothing on the command line) shows what it is told through MainView.
 //
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "datasource/record_source.h"
 #include "platform/dialogs.h"
 #include "platform/font_registry.h"
 #include "project/label_project.h"
@@ -27,6 +29,15 @@ namespace lp::app {
 
 class MainWindow;
 
+// What the preview shows of a batch project's records.
+struct RecordPreview {
+  bool batch = false;    // the project takes its labels from a data source
+  int64_t current = 0;   // the record the preview is filled from; 0: none (the design)
+  int64_t count = 0;     // records in the source
+  std::string status;    // "记录 3 / 50", or why no record is shown
+  std::vector<std::string> problems;  // of the record shown, one line each
+};
+
 class MainView {
  public:
   virtual ~MainView() = default;
@@ -36,6 +47,8 @@ class MainView {
   // The small "打开标签项目，请稍等..." window.
   virtual void showOpeningWindow() = 0;
   virtual void closeOpeningWindow() = 0;
+  // The record bar of a batch project (hidden when `batch` is false).
+  virtual void setRecordPreview(const RecordPreview& records) { (void)records; }
 };
 
 class MainController {
@@ -49,12 +62,34 @@ class MainController {
   // Symbol library, opening window, project, summary. False when the program must end: the
   // messages have been shown and clean-up has run.
   bool startUp();
-  // Summary text, then the preview from previewRenderer (when installed).
+  // Summary text, then the preview: for a batch project the label filled from the record shown
+  // (record 1 after the source was (re)opened), otherwise the design from previewRenderer
+  // (when installed).
   void showSummary();
-  // The exit button: true when the user confirmed (clean-up has run; the caller quits).
+  // The record controls: show record n (clamped to 1..count), the previous or next one, or the
+  // number typed in the jump box (a message when it is not a record number; false then).
+  void onShowRecord(int64_t n);
+  void onPreviousRecord() { onShowRecord(records_.current - 1); }
+  void onNextRecord() { onShowRecord(records_.current + 1); }
+  bool onJumpToRecord(const std::string& text);
+  const RecordPreview& recordPreview() const { return records_; }
+  // The exit button: true when the user confirmed (clean-up has run; the caller quits). With
+  // unsaved binding changes the question says they will be lost.
   bool onExit();
   // The window's close button: true when the window may close.
   bool onCloseQuery();
+  // "另存为…": asks for a new project file and writes the project as it now is there (never
+  // over the opened project file). True when written.
+  bool onSaveAs();
+  // Takes over the result of the binding window; binding changes count as unsaved until the
+  // project is saved with onSaveAs.
+  void applyBindings(LabelProject project);
+  bool hasUnsavedChanges() const { return unsaved_; }
+
+  // The project file opened by startUp: <run dir>/VLB/VLB.vlb unless set before startUp
+  // (--project). The symbol library and the temp folder stay those of the run directory.
+  void setProjectPath(std::string path) { projectPath_ = std::move(path); }
+  const std::string& projectPath() const { return projectPath_; }
   // Unregisters the project and symbol fonts and removes the temp folder; harmless twice.
   void cleanUp();
 
@@ -78,6 +113,9 @@ class MainController {
   std::function<void()> onPrint;                              // "打印标签"
 
  private:
+  // The design preview, with the record bar saying why no record is shown.
+  void showDesign();
+
   std::string runDir_;
   Dialogs& dialogs_;
   FontRegistry& fonts_;
@@ -86,8 +124,12 @@ class MainController {
   ProjectFile file_;
   std::vector<std::string> registeredFonts_;
   SymbolLibrary symbols_;
+  std::string projectPath_;
   std::string summary_;
   std::string preview_;
+  bool unsaved_ = false;
+  std::unique_ptr<RecordSource> source_;
+  RecordPreview records_;
 };
 
 using MainHookInstaller = void (*)(MainController&, MainWindow*);

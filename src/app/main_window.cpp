@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,8 +31,39 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   summary_->setMinimumWidth(300);
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+  // The record bar under the preview: only a batch project shows it.
+  recordBar_ = new QWidget(this);
+  previous_ = new QPushButton(QString::fromUtf8("◀ 上一条"), recordBar_);
+  record_ = new QLabel(recordBar_);
+  record_->setAlignment(Qt::AlignCenter);
+  record_->setMinimumWidth(120);
+  next_ = new QPushButton(QString::fromUtf8("下一条 ▶"), recordBar_);
+  jump_ = new QLineEdit(recordBar_);
+  jump_->setMaximumWidth(90);
+  jump_->setPlaceholderText(QString::fromUtf8("记录号"));
+  jumpButton_ = new QPushButton(QString::fromUtf8("转到"), recordBar_);
+  problems_ = new QLabel(recordBar_);
+  problems_->setTextFormat(Qt::PlainText);
+  problems_->setWordWrap(true);
+  problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* steps = new QHBoxLayout;
+  steps->addWidget(previous_);
+  steps->addWidget(record_);
+  steps->addWidget(next_);
+  steps->addStretch(1);
+  steps->addWidget(new QLabel(QString::fromUtf8("跳到："), recordBar_));
+  steps->addWidget(jump_);
+  steps->addWidget(jumpButton_);
+  auto* bar = new QVBoxLayout(recordBar_);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->addLayout(steps);
+  bar->addWidget(problems_);
+  recordBar_->hide();
+
   setUp_ = new QPushButton(QString::fromUtf8("设置标签"), this);
   print_ = new QPushButton(QString::fromUtf8("打印标签"), this);
+  saveAs_ = new QPushButton(QString::fromUtf8("另存为…"), this);
+  saveAs_->setToolTip(QString::fromUtf8("把项目连同数据源绑定写入一个新的项目文件"));
   exit_ = new QPushButton(QString::fromUtf8("退出"), this);
   progress_ = new QProgressBar(this);
   progress_->hide();
@@ -40,10 +72,14 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   side->addWidget(summary_, 1);
   side->addWidget(setUp_);
   side->addWidget(print_);
+  side->addWidget(saveAs_);
   side->addWidget(exit_);
 
+  auto* left = new QVBoxLayout;
+  left->addWidget(preview_, 1);
+  left->addWidget(recordBar_);
   auto* top = new QHBoxLayout;
-  top->addWidget(preview_, 1);
+  top->addLayout(left, 1);
   top->addLayout(side);
 
   auto* root = new QVBoxLayout(this);
@@ -56,14 +92,43 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   connect(print_, &QPushButton::clicked, this, [this] {
     if (controller_ && controller_->onPrint) controller_->onPrint();
   });
+  connect(previous_, &QPushButton::clicked, this, [this] {
+    if (controller_) controller_->onPreviousRecord();
+  });
+  connect(next_, &QPushButton::clicked, this, [this] {
+    if (controller_) controller_->onNextRecord();
+  });
+  const auto jump = [this] {
+    if (controller_ && controller_->onJumpToRecord(jump_->text().toStdString())) jump_->clear();
+  };
+  connect(jumpButton_, &QPushButton::clicked, this, jump);
+  connect(jump_, &QLineEdit::returnPressed, this, jump);
+  connect(saveAs_, &QPushButton::clicked, this, [this] {
+    if (controller_) controller_->onSaveAs();
+  });
   connect(exit_, &QPushButton::clicked, this, &MainWindow::exitClicked);
-  resize(900, 520);
+  resize(940, 580);
 }
 
 MainWindow::~MainWindow() { delete opening_; }
 
 void MainWindow::setSummary(const std::string& utf8) {
   summary_->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void MainWindow::setRecordPreview(const RecordPreview& records) {
+  recordBar_->setVisible(records.batch);
+  record_->setText(QString::fromUtf8(records.status.data(), qsizetype(records.status.size())));
+  const bool shown = records.current > 0;
+  previous_->setEnabled(shown && records.current > 1);
+  next_->setEnabled(shown && records.current < records.count);
+  jump_->setEnabled(shown);
+  jumpButton_->setEnabled(shown);
+  std::string problems;
+  for (const std::string& line : records.problems) problems += (problems.empty() ? "" : "\n") + line;
+  if (shown && problems.empty()) problems = "本记录没有问题";
+  problems_->setText(QString::fromUtf8(problems.data(), qsizetype(problems.size())));
+  problems_->setStyleSheet(records.problems.empty() ? "color: #406040;" : "color: #b00000;");
 }
 
 void MainWindow::setPreview(const std::string& picture) {

@@ -5,59 +5,120 @@
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/text_utils.h"
+#include "render/barcodes.h"
 
 namespace lp {
 
 namespace {
 
-constexpr int kTxtEntry = 1;
-constexpr int32_t kTxtTypeCode = 7;
-
 const char* const kBound = "已绑定";
 const char* const kUnbound = "未绑定";
 
-// Turns a Windows file-dialog filter ("name|patterns|name|patterns") into Qt's form
-// ("name (patterns);;..."). "*.*" means every file there; here that is "*".
-std::string toQtFilter(const std::string& winFilter) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= winFilter.size()) {
-    size_t bar = winFilter.find('|', start);
-    if (bar == std::string::npos) bar = winFilter.size();
-    parts.push_back(winFilter.substr(start, bar - start));
-    start = bar + 1;
+// The readable types in the order of the type selector, after "无".
+constexpr SourceType kTypes[] = {SourceType::Txt, SourceType::Csv, SourceType::Sqlite,
+                                 SourceType::Postgres, SourceType::Mysql};
+constexpr int kTypeCount = static_cast<int>(std::size(kTypes));
+
+// Records looked at before binding a barcode: enough to catch a column of the wrong kind
+// without reading a large source.
+constexpr int64_t kBarcodeCheckRecords = 5;
+// Characters of a component's content shown in the component list.
+constexpr size_t kPreviewCharacters = 12;
+
+bool isFileType(int32_t code) {
+  return code == static_cast<int32_t>(SourceType::Txt) ||
+         code == static_cast<int32_t>(SourceType::Csv) ||
+         code == static_cast<int32_t>(SourceType::Sqlite);
+}
+
+bool isSqlType(int32_t code) {
+  return code == static_cast<int32_t>(SourceType::Sqlite) ||
+         code == static_cast<int32_t>(SourceType::Postgres) ||
+         code == static_cast<int32_t>(SourceType::Mysql);
+}
+
+size_t utf8Length(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// At most `count` characters of a UTF-8 text, line breaks as spaces, "…" when cut.
+std::string firstCharacters(const std::string& utf8, size_t count) {
+  std::string out;
+  size_t characters = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t length = utf8Length(c);
+    if (characters == count) return out + "…";
+    if (c == '\r' || c == '\n') {
+      if (out.empty() || out.back() != ' ') out += ' ';
+    } else {
+      out.append(utf8, i, length);
+    }
+    ++characters;
+    i += length;
   }
-  std::string qt;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string patterns = parts[i + 1];
-    std::replace(patterns.begin(), patterns.end(), ';', ' ');
-    if (patterns == "*.*") patterns = "*";
-    if (!qt.empty()) qt += ";;";
-    qt += parts[i] + " (" + patterns + ")";
+  return out;
+}
+
+const char* barcodeTypeName(int32_t type) {
+  switch (type) {
+    case 0:
+      return "EAN-13";
+    case 1:
+      return "Code 39";
+    case 2:
+      return "Code 128";
+    default:
+      return "条形码";
   }
-  return qt;
 }
 
 }  // namespace
 
 const std::vector<std::string>& BindingController::typeEntries() {
-  static const std::vector<std::string> entries{"无", "TXT文本数据源"};
+  static const std::vector<std::string> entries = [] {
+    std::vector<std::string> e{"无"};
+    for (SourceType t : kTypes) e.push_back(sourceTypeName(static_cast<int32_t>(t)));
+    return e;
+  }();
   return entries;
 }
 
-int32_t BindingController::typeCode(int index) { return index == kTxtEntry ? kTxtTypeCode : 0; }
+int32_t BindingController::typeCode(int index) {
+  return index >= 1 && index <= kTypeCount ? static_cast<int32_t>(kTypes[index - 1]) : 0;
+}
+
+int BindingController::typeIndexOf(int32_t code) {
+  for (int i = 0; i < kTypeCount; ++i)
+    if (static_cast<int32_t>(kTypes[i]) == code) return i + 1;
+  return 0;
+}
+
+bool BindingController::isServerType(int index) {
+  const int32_t code = typeCode(index);
+  return code != 0 && !isFileType(code);
+}
 
 std::string BindingController::browseFilter(int index) {
-  if (index != kTxtEntry) return "";
-  return toQtFilter("TXT数据源（*.txt）|*.txt|所有文件（*.*）|*.*");
+  switch (static_cast<SourceType>(typeCode(index))) {
+    case SourceType::Txt:
+      return "TXT数据源 (*.txt);;所有文件 (*)";
+    case SourceType::Csv:
+      return "CSV数据源 (*.csv);;所有文件 (*)";
+    case SourceType::Sqlite:
+      return "SQLite数据库 (*.db *.db3 *.sqlite *.sqlite3);;所有文件 (*)";
+    default:
+      return "";
+  }
 }
 
 BindingController::BindCheck BindingController::canBind(const LabelComponent& component,
                                                         const std::string& fieldType) {
-  static const std::vector<std::string> textTypes{"文本型",   "备注型",   "整数型",    "长整数型",
-                                                  "双精度型", "单精度型", "日期时间型"};
-  static const std::vector<std::string> barcodeTypes{"文本型", "整数型", "长整数型", "双精度型",
-                                                     "单精度型"};
+  static const std::vector<std::string> textTypes{"文本型",   "备注型",   "整数型", "长整数型",
+                                                  "双精度型", "单精度型", "日期时间型",
+                                                  "数字型",   "日期型"};
+  static const std::vector<std::string> barcodeTypes{"文本型",   "整数型",   "长整数型",
+                                                     "双精度型", "单精度型", "数字型"};
   static const std::vector<std::string> pictureTypes{"字节集型"};
   const std::vector<std::string>* accepted = nullptr;
   std::string text;
@@ -66,11 +127,11 @@ BindingController::BindCheck BindingController::canBind(const LabelComponent& co
     case static_cast<int32_t>(ComponentKind::QrCode):
     case static_cast<int32_t>(ComponentKind::EncryptedQrCode):
       accepted = &textTypes;
-      text = "文本型、备注型、整数型、长整数型、双精度型、单精度型、日期时间型";
+      text = "文本型、备注型、整数型、长整数型、双精度型、单精度型、日期时间型、数字型、日期型";
       break;
     case static_cast<int32_t>(ComponentKind::Barcode):
       accepted = &barcodeTypes;
-      text = "文本型、整数型、长整数型、双精度型、单精度型";
+      text = "文本型、整数型、长整数型、双精度型、单精度型、数字型";
       break;
     case static_cast<int32_t>(ComponentKind::Picture):
       accepted = &pictureTypes;
@@ -88,17 +149,112 @@ bool BindingController::isBound(const LabelComponent& component) {
   return !component.boundSource.empty() && component.boundSource != "NULL";
 }
 
+std::string BindingController::barcodeProblem(int32_t barcodeType, const std::string& value) {
+  switch (barcodeType) {
+    case 0: {
+      if (value.empty()) return "内容为空";
+      if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "EAN-13只能由数字组成";
+      if (value.size() != 12 && value.size() != 13)
+        return "EAN-13需要12位或13位数字，这里是" + std::to_string(value.size()) + "位";
+      const int digit = checkDigit(std::string_view(value).substr(0, 12), 0);
+      if (value.size() == 13 && digit != value[12] - '0')
+        return "校验位错误，应为" + std::to_string(digit);
+      return "";
+    }
+    case 1: {
+      // Spaces at either end are dropped when the code is drawn.
+      const size_t first = value.find_first_not_of(' ');
+      if (first == std::string::npos) return "内容为空";
+      const std::string data = value.substr(first, value.find_last_not_of(' ') - first + 1);
+      static const std::string kCode39 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-%$";
+      for (size_t i = 0; i < data.size(); ++i) {
+        if (kCode39.find(data[i]) == std::string::npos)
+          return "Code 39不能表示字符“" +
+                 data.substr(i, utf8Length(static_cast<unsigned char>(data[i]))) +
+                 "”（只能用0-9、A-Z、-、%、$）";
+      }
+      return "";
+    }
+    case 2:
+      if (value.empty()) return "内容为空";
+      for (char c : value)
+        if (c < 0x20 || c > 0x7E) return "Code 128只能表示可打印的ASCII字符";
+      return "";
+    default:
+      return "";
+  }
+}
+
+std::string BindingController::contentPreview(const LabelComponent& c) {
+  std::string text;
+  switch (c.kindCode()) {
+    case ComponentKind::Text:
+    case ComponentKind::QrCode:
+    case ComponentKind::Barcode:
+      text = gbkToUtf8(c.content);
+      break;
+    case ComponentKind::EncryptedQrCode:
+      text = "（加密内容）";
+      break;
+    case ComponentKind::AutoNumber:
+      text = gbkToUtf8(c.numberStart);
+      break;
+    case ComponentKind::Date:
+      text = c.dateFormat == 2 ? "时间" : c.dateFormat == 3 ? "日期和时间" : "日期";
+      break;
+    case ComponentKind::Picture: {
+      text = gbkToUtf8(c.pictureSource);
+      const size_t slash = text.find_last_of("/\\");
+      if (slash != std::string::npos) text = text.substr(slash + 1);
+      break;
+    }
+    case ComponentKind::Shape:
+      text = c.shapeType == 0 ? "直线" : c.shapeType == 2 ? "圆角矩形" : "矩形";
+      break;
+    case ComponentKind::Symbol:
+      text = gbkToUtf8(c.symbolNote.empty() ? c.symbolText : c.symbolNote);
+      break;
+  }
+  return firstCharacters(text, kPreviewCharacters);
+}
+
 BindingController::BindingController(LabelProject workingCopy, Dialogs& dialogs)
     : working_(std::move(workingCopy)), dialogs_(dialogs) {}
+
+void BindingController::start() {
+  const DataSource& ds = working_.dataSource;
+  typeIndex_ = typeIndexOf(ds.sourceType);
+  path_ = gbkToUtf8(ds.sourceFile);
+  password = gbkToUtf8(ds.sourcePassword);
+  table = gbkToUtf8(ds.sourceTable);
+  loaded_ = ds;
+  listComponents(true);
+  if (typeIndex_ == 0 || path_.empty()) return;
+  if (isFileType(ds.sourceType) && !fileExists(path_)) {
+    dialogs_.message("项目的数据源文件不存在：" + path_ + "\r\n请重新选择数据源文件并载入。",
+                     "数据源连接错误", MsgButtons::Ok, MsgIcon::Warning);
+    return;
+  }
+  onLoadSource();
+}
 
 void BindingController::selectFieldRow(int row) {
   selectedFieldRow_ = row >= 0 && row < static_cast<int>(fieldRows_.size()) ? row : -1;
 }
 
 void BindingController::onBrowse() {
-  if (typeIndex_ != kTxtEntry) {
+  const int32_t type = typeCode(typeIndex_);
+  if (type == 0) {
     dialogs_.message("请先指定一个数据源类型以便向导能够准确分析其中的数据！", "错误",
                      MsgButtons::Ok, MsgIcon::Error);
+    return;
+  }
+  if (!isFileType(type)) {
+    dialogs_.message(sourceTypeName(type) +
+                         "的数据源路径是连接文本，例如：host=localhost port=5432 dbname=labels "
+                         "user=label，无需选择文件。",
+                     "数据源路径", MsgButtons::Ok, MsgIcon::Information);
     return;
   }
   auto chosen = dialogs_.openFile("打开", browseFilter(typeIndex_));
@@ -106,19 +262,55 @@ void BindingController::onBrowse() {
 }
 
 void BindingController::onLoadSource() {
-  if (typeIndex_ != kTxtEntry) {
+  const int32_t type = typeCode(typeIndex_);
+  if (type == 0) {
     dialogs_.message("请选择一种数据源类型！", "错误", MsgButtons::Ok, MsgIcon::Error);
     return;
   }
-  if (path_.empty() || !fileExists(path_)) {
+  if (isFileType(type) && (path_.empty() || !fileExists(path_))) {
     dialogs_.message("请选择一个有效的数据源文件！", "错误", MsgButtons::Ok, MsgIcon::Error);
     return;
   }
-  const std::string pathGbk = utf8ToGbk(path_);
-  const int32_t type = typeCode(typeIndex_);
-  const bool same =
-      type == working_.dataSource.sourceType && pathGbk == working_.dataSource.sourceFile;
+  if (!isFileType(type) && path_.empty()) {
+    dialogs_.message("请输入数据库的连接文本（host=... port=... dbname=... user=...）！", "错误",
+                     MsgButtons::Ok, MsgIcon::Error);
+    return;
+  }
+  if (isSqlType(type) && table.empty()) {
+    dialogs_.message("请在“表名”中输入表名或SELECT语句！", "错误", MsgButtons::Ok,
+                     MsgIcon::Error);
+    return;
+  }
+  DataSource ds{utf8ToGbk(path_), type, isSqlType(type) ? utf8ToGbk(password) : std::string(),
+                isSqlType(type) ? utf8ToGbk(table) : std::string()};
+  const DataSource& project = working_.dataSource;
+  // The table names the source only for the database types; a file type ignores it.
+  const bool same = ds.sourceType == project.sourceType && ds.sourceFile == project.sourceFile &&
+                    (!isSqlType(type) || ds.sourceTable == project.sourceTable);
+  loaded_ = ds;
+  fieldRows_.clear();
+  selectedFieldRow_ = -1;
+  source_.reset();
+  listComponents(same);
 
+  auto showFailure = [this](const Reason& why) {
+    dialogs_.message(
+        "数据源打开失败，请确保该数据源是有效的，并且未被其他程序使用或锁定！\r\n\r\n错误原因：" +
+            why.message,
+        "数据源连接错误", MsgButtons::Ok, MsgIcon::Error);
+  };
+  auto opened = openRecordSource(ds);
+  if (!opened) return showFailure(opened.reason());
+  auto fields = (*opened)->fields();
+  if (!fields) return showFailure(fields.reason());
+  source_ = std::move(*opened);
+  for (const FieldInfo& f : *fields) fieldRows_.push_back({f.name, f.typeName, f.sample, f.column});
+  // The bound components now show their fields by name.
+  for (BindingComponentRow& row : componentRows_)
+    if (row.status == kBound) row.field = fieldName(row.data);
+}
+
+void BindingController::listComponents(bool sameSource) {
   componentRows_.clear();
   selectedComponentRow_ = -1;
   selectedComponent_ = 0;
@@ -126,25 +318,23 @@ void BindingController::onLoadSource() {
     BindingComponentRow row;
     row.id = std::to_string(c.number);
     row.kindName = gbkToUtf8(c.kindName);
-    if (same) {
+    row.content = contentPreview(c);
+    if (sameSource) {
       row.data = c.boundField;
       row.status = isBound(c) ? kBound : kUnbound;
+      if (isBound(c)) row.field = fieldName(c.boundField);
     } else {
       row.data = -1;
       row.status = kUnbound;
     }
     componentRows_.push_back(std::move(row));
   }
-  loadedType_ = type;
-  loadedPath_ = pathGbk;
+}
 
-  fieldRows_.clear();
-  selectedFieldRow_ = -1;
-  auto fields = source_.listFields(pathGbk, dialogs_);
-  if (!fields) return;
-  for (const TxtFieldInfo& f : *fields) {
-    fieldRows_.push_back({gbkToUtf8(f.name), gbkToUtf8(f.typeName), gbkToUtf8(f.sample), f.column});
-  }
+std::string BindingController::fieldName(int32_t column) const {
+  for (const BindingFieldRow& f : fieldRows_)
+    if (f.column == column) return f.name;
+  return "第" + std::to_string(column) + "列";
 }
 
 void BindingController::onSelectComponent(int row) {
@@ -178,6 +368,29 @@ LabelComponent* BindingController::selectedWorkingComponent() {
   return nullptr;
 }
 
+const LabelComponent* BindingController::selectedComponentData() const {
+  return const_cast<BindingController*>(this)->selectedWorkingComponent();
+}
+
+std::string BindingController::barcodeWarning(const LabelComponent& component,
+                                               const BindingFieldRow& field) {
+  if (component.kindCode() != ComponentKind::Barcode || !source_) return "";
+  const size_t column = static_cast<size_t>(field.column - 1);
+  for (int64_t n = 1; n <= kBarcodeCheckRecords; ++n) {
+    const RecordRead read = source_->read(n);
+    if (read.status != RecordRead::Status::Found) break;
+    const std::vector<std::string>& values = read.record.fields;
+    const std::string value = column < values.size() ? values[column] : std::string();
+    const std::string problem = barcodeProblem(component.barcodeType, value);
+    if (problem.empty()) continue;
+    return "注意：字段“" + field.name + "”的数据不能全部生成" +
+           barcodeTypeName(component.barcodeType) + "条码，例如第" + std::to_string(n) +
+           "条记录的“" + firstCharacters(value, 40) + "”：" + problem +
+           "。\r\n这样的记录打印时条码区域为空白。";
+  }
+  return "";
+}
+
 void BindingController::onBind() {
   LabelComponent* component = selectedWorkingComponent();
   if (!component || selectedFieldRow_ < 0) return;
@@ -191,18 +404,35 @@ void BindingController::onBind() {
         "类型不匹配", MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
-  if (dialogs_.message(
-          "绑定此字段的数据到以下部件：\r\n\r\n部件ID：" + row.id + "\r\n部件类型：" + row.kindName,
-          "绑定字段", MsgButtons::OkCancel, MsgIcon::Question) != MsgResult::Ok) {
+  std::string question = "绑定字段“" + field.name + "”的数据到以下部件：\r\n\r\n部件ID：" +
+                         row.id + "\r\n部件类型：" + row.kindName;
+  if (!row.content.empty()) question += "\r\n内容：" + row.content;
+  const std::string warning = barcodeWarning(*component, field);
+  if (!warning.empty()) question = warning + "\r\n\r\n" + question;
+  if (dialogs_.message(question, "绑定字段", MsgButtons::OkCancel,
+                       warning.empty() ? MsgIcon::Question : MsgIcon::Warning) != MsgResult::Ok) {
     return;
   }
-  component->boundSource = loadedPath_;
-  component->boundSourceType = loadedType_;
+  component->boundSource = loaded_.sourceFile;
+  component->boundSourceType = loaded_.sourceType;
+  component->boundTable = loaded_.sourceTable;
   component->boundField = field.column;
   component->boundOption = 0;
   dialogs_.message("绑定完成！", "完成", MsgButtons::Ok, MsgIcon::Information);
   row.data = field.column;
   row.status = kBound;
+  row.field = field.name;
+}
+
+void BindingController::onFieldActivated(int row) {
+  selectFieldRow(row);
+  if (selectedFieldRow_ < 0) return;
+  if (selectedComponentRow_ < 0) {
+    dialogs_.message("请先在“标签部件”列表中选择要绑定此字段的部件！", "绑定字段",
+                     MsgButtons::Ok, MsgIcon::Information);
+    return;
+  }
+  onBind();
 }
 
 void BindingController::onUnbind() {
@@ -221,13 +451,20 @@ void BindingController::onUnbind() {
   BindingComponentRow& row = componentRows_[static_cast<size_t>(selectedComponentRow_)];
   row.data = 0;
   row.status = kUnbound;
+  row.field.clear();
   selectedFieldRow_ = -1;
 }
 
 bool BindingController::onConfirm() {
   if (anyBound()) {
-    working_.dataSource.sourceType = loadedType_;
-    working_.dataSource.sourceFile = loadedPath_;
+    DataSource& ds = working_.dataSource;
+    ds.sourceType = loaded_.sourceType;
+    ds.sourceFile = loaded_.sourceFile;
+    // A file type has no password or table: the project keeps what it stored there.
+    if (isSqlType(loaded_.sourceType)) {
+      ds.sourcePassword = loaded_.sourcePassword;
+      ds.sourceTable = loaded_.sourceTable;
+    }
   } else if (dialogs_.message(
                  "您没有绑定任何一个标签部件到数据源，数据源的数据不会对本标签项目生效！",
                  "无有效操作", MsgButtons::OkCancel, MsgIcon::Warning) != MsgResult::Ok) {

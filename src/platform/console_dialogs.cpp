@@ -5,14 +5,32 @@
 
 namespace lp {
 
+std::string ConsoleDialogs::format(const std::string& text, const std::string& subject) {
+  // One output line per text line (CR LF or LF); empty lines are left out.
+  std::string out;
+  bool first = true;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      out += "labelprint: ";
+      // A message that already names its path is not given it twice.
+      if (first && !subject.empty() && text.find(subject) == std::string::npos)
+        out += subject + ": ";
+      out += line + "\n";
+      first = false;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 MsgResult ConsoleDialogs::message(const std::string& text, const std::string&, MsgButtons,
                                   MsgIcon) {
-  // CR LF line ends become LF on the terminal.
-  std::string t;
-  t.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) t += text[i];
-  std::fprintf(stderr, "%s\n", t.c_str());
+  std::fputs(format(text, subject_).c_str(), stderr);
   return MsgResult::Ok;
 }
 

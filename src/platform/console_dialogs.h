@@ -1,4 +1,6 @@
-// Dialogs for the command line: messages go to stderr, questions are answered with OK.
+// Dialogs for the command line: messages go to stderr, questions are answered with OK. Every
+// line written starts with "labelprint:"; the first line of a message names the path set by
+// setSubject, so a user reading the terminal knows which file or folder is meant.
 #pragma once
 
 #include "platform/dialogs.h"
@@ -13,6 +15,13 @@ class ConsoleDialogs : public Dialogs {
                                       const std::string& caption) override;
   std::optional<std::string> openFile(const std::string& caption,
                                       const std::string& filter) override;
+  void setSubject(const std::string& path) override { subject_ = path; }
+
+  // The lines message() writes for `text` (each ending in "\n").
+  static std::string format(const std::string& text, const std::string& subject);
+
+ private:
+  std::string subject_;
 };
 
 }  // namespace lp

@@ -24,6 +24,17 @@ class Dialogs {
   // cancelled. The result is a local path (UTF-8).
   virtual std::optional<std::string> openFile(const std::string& caption,
                                               const std::string& filter) = 0;
+  // File-save dialog (same filter form); nullopt when cancelled. Dialogs that cannot ask
+  // answer as cancelled.
+  virtual std::optional<std::string> saveFile(const std::string& caption,
+                                              const std::string& filter) {
+    (void)caption;
+    (void)filter;
+    return std::nullopt;
+  }
+  // The file or folder the following messages concern (local path, UTF-8; "" for none). A
+  // message box shows its text as it is; the command line names the path in each line.
+  virtual void setSubject(const std::string& path) { (void)path; }
 };
 
 }  // namespace lp

@@ -12,7 +12,7 @@ namespace lp {
 class ScriptedDialogs : public Dialogs {
  public:
   struct Asked {
-    std::string kind;  // "message", "password" or "openFile"
+    std::string kind;  // "message", "password", "openFile" or "saveFile"
     std::string text;  // message text, prompt, or filter
     std::string caption;
     MsgButtons buttons = MsgButtons::Ok;
@@ -23,6 +23,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<MsgResult> messageAnswers;
   std::deque<std::optional<std::string>> passwordAnswers;
   std::deque<std::optional<std::string>> fileAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
+  std::string subject;  // the last path given to setSubject
 
   MsgResult message(const std::string& text, const std::string& caption, MsgButtons buttons,
                     MsgIcon icon) override {
@@ -39,6 +41,12 @@ class ScriptedDialogs : public Dialogs {
     asked.push_back({"openFile", filter, caption, MsgButtons::OkCancel, MsgIcon::None});
     return pop(fileAnswers, std::optional<std::string>{});
   }
+  std::optional<std::string> saveFile(const std::string& caption,
+                                      const std::string& filter) override {
+    asked.push_back({"saveFile", filter, caption, MsgButtons::OkCancel, MsgIcon::None});
+    return pop(saveAnswers, std::optional<std::string>{});
+  }
+  void setSubject(const std::string& path) override { subject = path; }
 
  private:
   template <class T>

@@ -55,12 +55,13 @@ TEST(CliSummary, PrintsTheSummaryAndCleansUp) {
   EXPECT_FALSE(fs::exists(run / "temp"));
 }
 
-TEST(CliSummary, StartUpFailuresAndUsage) {
+TEST(CliSummary, StartUpFailuresNameTheirPaths) {
   TempDir run, scratch;
   RunResult r = labelprint("summary --dir " + run.path, scratch);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err,
-            "Vemlo的内置标志库丢失，请重新安装软件或许可以解决此问题！\n本软件现在需要退出！\n");
+  EXPECT_EQ(r.err, "labelprint: " + run.path +
+                       "/ICOFont: Vemlo的内置标志库丢失，请重新安装软件或许可以解决此问题！\n"
+                       "labelprint: 本软件现在需要退出！\n");
   EXPECT_EQ(r.out, "");
 
   fs::copy(std::string(LP_BUILD_DIR) + "/ICOFont", run / "ICOFont");
@@ -68,13 +69,83 @@ TEST(CliSummary, StartUpFailuresAndUsage) {
   writeFile(run / "VLB/VLB.vlb", "short");
   r = labelprint("summary --dir " + run.path, scratch);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "项目文件读取错误，文件可能已损坏！\n标签项目文件：" + run.path +
-                       "/VLB/VLB.vlb无效或者已被其他软件锁定，打开失败！\n");
+  EXPECT_EQ(r.err, "labelprint: " + run.path +
+                       "/VLB/VLB.vlb: 项目文件读取错误，文件可能已损坏！\n"
+                       "labelprint: 标签项目文件：" +
+                       run.path + "/VLB/VLB.vlb无效或者已被其他软件锁定，打开失败！\n");
 
-  EXPECT_EQ(labelprint("summary extra --dir " + run.path, scratch).code, 2);
-  EXPECT_EQ(labelprint("summary --bogus", scratch).code, 2);
-  EXPECT_EQ(labelprint("pack only.json", scratch).code, 2);
-  EXPECT_EQ(labelprint("unpack", scratch).code, 2);
+  // --project: a project file anywhere, the symbol library still from the run directory.
+  fs::copy_file(sampleVlb(), scratch / "my label.vlb");
+  r = labelprint("summary --dir " + run.path + " --project '" + scratch / "my label.vlb" + "'",
+                 scratch);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("名称：示例标签"), std::string::npos);
+  EXPECT_NE(r.out.find("路径：" + scratch / "my label.vlb"), std::string::npos);
+  r = labelprint("summary --dir " + run.path + " --project " + scratch / "none.vlb", scratch);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "labelprint: 标签项目文件：" + scratch / "none.vlb" +
+                       "无效或者已被其他软件锁定，打开失败！\n");
+}
+
+TEST(Cli, UsageErrorsAndHelp) {
+  TempDir scratch;
+  struct Case {
+    std::string args;
+    std::string errPart;  // in stderr's first line, after "labelprint: "
+  };
+  const Case usage[] = {
+      {"summary extra", "unexpected argument extra"},
+      {"summary --bogus", "unknown option --bogus"},
+      {"summary --project", "--project needs a value"},
+      {"pack only.json", "need DESC.json"},
+      {"unpack", "need FILE.vlb"},
+      {"barcode --type code39 --digits -o x.png AB", "--digits applies to --type ean13 only"},
+      {"barcode --type code128 --digits -o x.png AB", "--digits applies to --type ean13 only"},
+      {"barcode --type ean13 --height 50 -o x.png 6901234567892",
+       "--height applies to --type code39 only"},
+      {"barcode --type code128 --height 50 -o x.png AB", "--height applies to --type code39 only"},
+      {"qr --size 10 -o x.png hello", "--size 10 is smaller than the symbol: at least 23 pixels"},
+      {"qr --size 38 --version 5 -o x.png hello", "at least 39 pixels"},
+  };
+  for (const Case& c : usage) {
+    SCOPED_TRACE(c.args);
+    RunResult r = labelprint(c.args, scratch);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("labelprint: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(c.errPart), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(scratch / "x.png"));
+  }
+  // The smallest accepted size makes a readable picture.
+  EXPECT_EQ(labelprint("qr --size 23 -o " + scratch / "q.png" + " hello", scratch).code, 0);
+
+  // Each verb's help lists its options, one line each.
+  RunResult help = labelprint("barcode --help", scratch);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: labelprint barcode", 0), 0u);
+  for (const char* option : {"\n  --type T ", "\n  --digits ", "\n  --height H ", "\n  -o OUT "})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  help = labelprint("summary -h", scratch);
+  EXPECT_NE(help.out.find("\n  --project FILE  "), std::string::npos) << help.out;
+  help = labelprint("qr --help", scratch);
+  EXPECT_NE(help.out.find("\n  --size PX "), std::string::npos) << help.out;
+  EXPECT_NE(labelprint("--help", scratch).out.find("--project FILE"), std::string::npos);
+}
+
+TEST(Cli, GuiWithoutADisplaySaysSoAndEnds) {
+  TempDir scratch;
+  for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
+                          "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:99999"}) {
+    SCOPED_TRACE(env);
+    const std::string cmd = std::string(env) + " XDG_RUNTIME_DIR=" + LP_BUILD_DIR +
+                            "/xdg-runtime " + LP_BUILD_DIR + "/labelprint 2>" +
+                            scratch / "err";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));  // no abort in the platform plugin
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = readFile(scratch / "err").value_or("");
+    EXPECT_EQ(err.rfind("labelprint: ", 0), 0u) << err;
+    EXPECT_NE(err.find("主窗口不能打开"), std::string::npos) << err;
+  }
 }
 
 TEST(PackUnpack, SampleRoundTripIsByteIdentical) {

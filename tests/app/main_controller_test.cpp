@@ -170,5 +170,125 @@ TEST_F(ControllerTest, CloseQueryOkAndDestructionCleansUp) {
   EXPECT_FALSE(std::filesystem::exists(dir / "temp"));
 }
 
+// A project bound the way the binding window leaves it.
+LabelProject bound(LabelProject p, const std::string& txt) {
+  p.batch = 1;
+  p.dataSource = {utf8ToGbk(txt), 7, "", ""};
+  LabelComponent& qr = p.components.at(0);
+  qr.boundSource = utf8ToGbk(txt);
+  qr.boundSourceType = 7;
+  qr.boundField = 2;
+  return p;
+}
+
+TEST_F(ControllerTest, SaveAsWritesTheBindingsAndReopens) {
+  test::makeSymbolLibrary(dir.path);
+  writeProject();
+  ASSERT_TRUE(controller->startUp());
+  const auto original = readFile(dir / "VLB/VLB.vlb");
+  const std::string txt = dir / "数据.txt";
+  controller->applyBindings(bound(controller->project(), txt));
+  EXPECT_TRUE(controller->hasUnsavedChanges());
+
+  // Cancelled dialog: nothing written. The opened project file is refused by any spelling.
+  dialogs.saveAnswers = {std::nullopt, dir / "VLB/../VLB/VLB.vlb", dir / "saved/copy.vlb"};
+  EXPECT_FALSE(controller->onSaveAs());
+  EXPECT_FALSE(controller->onSaveAs());
+  EXPECT_NE(dialogs.asked.back().text.find("不能覆盖已打开的项目文件"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "VLB/VLB.vlb"), original);
+  // A folder that does not exist: the reason names the file, nothing is left behind.
+  EXPECT_FALSE(controller->onSaveAs());
+  EXPECT_NE(dialogs.asked.back().text.find(dir / "saved/copy.vlb"), std::string::npos);
+  EXPECT_EQ(dialogs.asked.back().icon, MsgIcon::Error);
+  EXPECT_TRUE(controller->hasUnsavedChanges());
+
+  dialogs.saveAnswers = {dir / "copy.vlb"};
+  ASSERT_TRUE(controller->onSaveAs());
+  EXPECT_EQ(dialogs.asked[dialogs.asked.size() - 2].kind, "saveFile");
+  EXPECT_EQ(dialogs.asked[dialogs.asked.size() - 2].text, "标签项目文件 (*.vlb);;所有文件 (*)");
+  EXPECT_FALSE(controller->hasUnsavedChanges());
+  EXPECT_EQ(readFile(dir / "VLB/VLB.vlb"), original);
+  // Only the new file was added: the temporary file was renamed into place.
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+
+  // Reopened from the new file, the project has the same bindings and everything else.
+  MainController reopened(dir.path, dialogs, fonts);
+  reopened.setProjectPath(dir / "copy.vlb");
+  ASSERT_TRUE(reopened.startUp());
+  const LabelProject& p = reopened.project();
+  EXPECT_EQ(p.batch, 1);
+  EXPECT_EQ(p.dataSource.sourceType, 7);
+  EXPECT_EQ(p.dataSource.sourceFile, utf8ToGbk(txt));
+  ASSERT_EQ(p.components.size(), 1u);
+  EXPECT_EQ(p.components[0].boundSource, utf8ToGbk(txt));
+  EXPECT_EQ(p.components[0].boundSourceType, 7);
+  EXPECT_EQ(p.components[0].boundField, 2);
+  EXPECT_EQ(p.components[0].content, "abc");
+  EXPECT_EQ(p.name, controller->project().name);
+  EXPECT_EQ(fonts.added.back(), dir / "temp/font1.ttf");  // the embedded font travelled along
+  EXPECT_NE(reopened.summary().find("路径：" + dir / "copy.vlb"), std::string::npos);
+
+  // Saving again over the copy replaces it.
+  dialogs.saveAnswers = {dir / "copy.vlb"};
+  EXPECT_TRUE(controller->onSaveAs());
+}
+
+TEST_F(ControllerTest, ExitWarnsOnlyAboutUnsavedBindingChanges) {
+  test::makeSymbolLibrary(dir.path);
+  writeProject();
+  ASSERT_TRUE(controller->startUp());
+  // The binding window confirmed without a change: nothing to lose.
+  controller->applyBindings(controller->project());
+  dialogs.messageAnswers = {MsgResult::Cancel, MsgResult::Cancel, MsgResult::Cancel};
+  EXPECT_FALSE(controller->onExit());
+  EXPECT_EQ(dialogs.asked.back().text, "确定要退出本工具？");
+
+  controller->applyBindings(bound(controller->project(), dir / "a.txt"));
+  EXPECT_FALSE(controller->onExit());
+  EXPECT_FALSE(controller->onCloseQuery());
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_NE(dialogs.asked[i].text.find("尚未保存"), std::string::npos);
+    EXPECT_NE(dialogs.asked[i].text.find("确定要退出本工具？"), std::string::npos);
+  }
+  dialogs.saveAnswers = {dir / "kept.vlb"};
+  ASSERT_TRUE(controller->onSaveAs());
+  dialogs.messageAnswers = {MsgResult::Cancel};
+  EXPECT_FALSE(controller->onExit());
+  EXPECT_EQ(dialogs.asked.back().text, "确定要退出本工具？");
+}
+
+TEST_F(ControllerTest, ProjectFromAnotherPlaceAndThePathsInMessages) {
+  test::makeSymbolLibrary(dir.path);
+  writeProject();
+  TempDir elsewhere;
+  std::filesystem::rename(dir / "VLB/VLB.vlb", elsewhere / "label.vlb");
+  controller->setProjectPath(elsewhere / "label.vlb");
+  ASSERT_TRUE(controller->startUp());
+  EXPECT_NE(controller->summary().find("路径：" + elsewhere / "label.vlb"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "temp/font1.ttf"));  // temp stays in the run dir
+  controller->cleanUp();
+
+  // Failures tell the dialogs which path they concern.
+  MainController missing(dir.path, dialogs, fonts);
+  missing.setProjectPath(elsewhere / "none.vlb");
+  EXPECT_FALSE(missing.startUp());
+  EXPECT_EQ(dialogs.asked.back().text,
+            "标签项目文件：" + elsewhere / "none.vlb" + "无效或者已被其他软件锁定，打开失败！");
+  TempDir empty;
+  struct SubjectLog : ScriptedDialogs {
+    std::vector<std::string> subjects;
+    MsgResult message(const std::string& text, const std::string& caption, MsgButtons buttons,
+                      MsgIcon icon) override {
+      subjects.push_back(subject);
+      return ScriptedDialogs::message(text, caption, buttons, icon);
+    }
+  } logged;
+  MainController noSymbols(empty.path, logged, fonts);
+  EXPECT_FALSE(noSymbols.startUp());
+  EXPECT_EQ(logged.subjects, std::vector<std::string>{empty / "ICOFont"});
+}
+
 }  // namespace
 }  // namespace lp::app

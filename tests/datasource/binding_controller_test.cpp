@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 #include "common/files.h"
 #include "common/gbk.h"
 #include "lock_holder.h"
@@ -70,7 +72,33 @@ class BindingControllerTest : public ::testing::Test {
   ScriptedDialogs dialogs_;
 };
 
-TEST_F(BindingControllerTest, BrowseNeedsASourceTypeAndUsesTheTxtFilter) {
+TEST_F(BindingControllerTest, TypeEntriesAndTheirBrowseFilters) {
+  // Every readable type, its code and its file filter, each filter entry shown once.
+  struct Case {
+    const char* entry;
+    int32_t code;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"无", 0, ""},
+      {"TXT文本数据源", 7, "TXT数据源 (*.txt);;所有文件 (*)"},
+      {"CSV文本数据源", 8, "CSV数据源 (*.csv);;所有文件 (*)"},
+      {"SQLite数据库", 9, "SQLite数据库 (*.db *.db3 *.sqlite *.sqlite3);;所有文件 (*)"},
+      {"PostgreSQL数据库", 10, ""},
+      {"MySQL数据库", 11, ""},
+  };
+  ASSERT_EQ(BindingController::typeEntries().size(), std::size(cases));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    EXPECT_EQ(BindingController::typeEntries()[size_t(i)], cases[i].entry);
+    EXPECT_EQ(BindingController::typeCode(i), cases[i].code);
+    EXPECT_EQ(BindingController::typeIndexOf(cases[i].code), i);
+    EXPECT_EQ(BindingController::browseFilter(i), cases[i].filter);
+  }
+  EXPECT_EQ(BindingController::typeIndexOf(3), 0);  // a type the program does not read
+  EXPECT_EQ(BindingController::typeCode(-1), 0);
+}
+
+TEST_F(BindingControllerTest, BrowseNeedsAFileType) {
   BindingController c(project_, dialogs_);
   c.onBrowse();
   expectAsked(0, "请先指定一个数据源类型以便向导能够准确分析其中的数据！", "错误", MsgIcon::Error);
@@ -80,10 +108,17 @@ TEST_F(BindingControllerTest, BrowseNeedsASourceTypeAndUsesTheTxtFilter) {
   c.onBrowse();
   ASSERT_EQ(dialogs_.asked.size(), 2u);
   EXPECT_EQ(dialogs_.asked[1].kind, "openFile");
-  EXPECT_EQ(dialogs_.asked[1].text, "TXT数据源（*.txt） (*.txt);;所有文件（*.*） (*)");
+  EXPECT_EQ(dialogs_.asked[1].text, "TXT数据源 (*.txt);;所有文件 (*)");
   EXPECT_EQ(c.path(), "/tmp/x.txt");
   c.onBrowse();  // cancelled: the path box keeps its text
   EXPECT_EQ(c.path(), "/tmp/x.txt");
+
+  // A server's path is a connection text: no file dialog.
+  c.setTypeIndex(BindingController::typeIndexOf(10));
+  c.onBrowse();
+  ASSERT_EQ(dialogs_.asked.size(), 4u);
+  EXPECT_EQ(dialogs_.asked[3].kind, "message");
+  EXPECT_NE(dialogs_.asked[3].text.find("host="), std::string::npos);
 }
 
 TEST_F(BindingControllerTest, LoadSourceRefusals) {
@@ -105,6 +140,15 @@ TEST_F(BindingControllerTest, LoadSourceRefusals) {
   EXPECT_EQ(dialogs_.asked.size(), 5u);
   EXPECT_TRUE(c.componentRows().empty());
   EXPECT_TRUE(c.fieldRows().empty());
+
+  // Database types need a connection text and a table.
+  c.setTypeIndex(BindingController::typeIndexOf(10));
+  c.setPath("");
+  c.onLoadSource();
+  EXPECT_NE(dialogs_.asked.back().text.find("连接文本"), std::string::npos);
+  c.setPath("host=localhost dbname=labels");
+  c.onLoadSource();
+  EXPECT_EQ(dialogs_.asked.back().text, "请在“表名”中输入表名或SELECT语句！");
 }
 
 TEST_F(BindingControllerTest, LoadingTheProjectsOwnSourceShowsItsBindings) {
@@ -163,8 +207,9 @@ TEST_F(BindingControllerTest, MenusNeedTheirSelections) {
 }
 
 TEST_F(BindingControllerTest, CanBindByKind) {
-  const std::string textTypes = "文本型、备注型、整数型、长整数型、双精度型、单精度型、日期时间型";
-  const std::string barcodeTypes = "文本型、整数型、长整数型、双精度型、单精度型";
+  const std::string textTypes =
+      "文本型、备注型、整数型、长整数型、双精度型、单精度型、日期时间型、数字型、日期型";
+  const std::string barcodeTypes = "文本型、整数型、长整数型、双精度型、单精度型、数字型";
   const std::string selfControlled = "部件为自控部件，不可绑定到数据源！";
   struct Case {
     ComponentKind kind;
@@ -179,6 +224,9 @@ TEST_F(BindingControllerTest, CanBindByKind) {
       {ComponentKind::Text, "字节集型", false, textTypes},
       {ComponentKind::Barcode, "单精度型", true, barcodeTypes},
       {ComponentKind::Barcode, "备注型", false, barcodeTypes},
+      {ComponentKind::Barcode, "数字型", true, barcodeTypes},
+      {ComponentKind::Barcode, "日期型", false, barcodeTypes},
+      {ComponentKind::QrCode, "日期型", true, textTypes},
       {ComponentKind::Picture, "字节集型", true, "图片字节集数据"},
       {ComponentKind::Picture, "文本型", false, "图片字节集数据"},
       {ComponentKind::Date, "文本型", false, selfControlled},
@@ -218,7 +266,7 @@ TEST_F(BindingControllerTest, BindAsksThenBindsAndRefusesWrongKinds) {
   c.selectFieldRow(1);
   dialogs_.messageAnswers = {MsgResult::Cancel};
   c.onBind();
-  const std::string question = "绑定此字段的数据到以下部件：\r\n\r\n部件ID：3\r\n部件类型：二维码";
+  const std::string question = "绑定字段“b”的数据到以下部件：\r\n\r\n部件ID：3\r\n部件类型：二维码";
   expectAsked(2, question, "绑定字段", MsgIcon::Question, MsgButtons::OkCancel);
   EXPECT_EQ(c.workingCopy().components[2].boundField, 0);
   EXPECT_EQ(c.componentRows()[2].status, "未绑定");
@@ -232,8 +280,112 @@ TEST_F(BindingControllerTest, BindAsksThenBindsAndRefusesWrongKinds) {
   EXPECT_EQ(qr.boundField, 2);
   EXPECT_EQ(qr.boundOption, 0);
   EXPECT_EQ(c.componentRows()[2].status, "已绑定");
+  EXPECT_EQ(c.componentRows()[2].field, "b");
   EXPECT_EQ(c.componentRows()[2].data, 2);
   EXPECT_TRUE(c.anyBound());
+}
+
+TEST_F(BindingControllerTest, StartsWhereTheProjectIs) {
+  project_.components[2].content = utf8ToGbk("https://example.com/一个很长的地址");
+  BindingController c(project_, dialogs_);
+  c.start();
+  EXPECT_TRUE(dialogs_.asked.empty());
+  EXPECT_EQ(c.typeIndex(), 1);
+  EXPECT_EQ(c.path(), bound_);
+  ASSERT_EQ(c.fieldRows().size(), 3u);
+  ASSERT_EQ(c.componentRows().size(), 5u);
+  EXPECT_EQ(statuses(c),
+            (std::vector<std::string>{"已绑定", "未绑定", "未绑定", "未绑定", "未绑定"}));
+  // The bound text is marked with its field's name; every row shows what the component holds.
+  EXPECT_EQ(c.componentRows()[0].field, "编号");
+  EXPECT_EQ(c.componentRows()[1].content, "日期");
+  EXPECT_EQ(c.componentRows()[2].content, "https://exam…");
+  EXPECT_TRUE(c.anyBound());
+
+  // A project whose data file has gone: the bindings are still listed, by column, and the
+  // user is told which file is missing.
+  ASSERT_TRUE(std::filesystem::remove(bound_));
+  ScriptedDialogs dialogs;
+  BindingController missing(project_, dialogs);
+  missing.start();
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_NE(dialogs.asked[0].text.find(bound_), std::string::npos);
+  EXPECT_TRUE(missing.fieldRows().empty());
+  EXPECT_EQ(missing.componentRows()[0].status, "已绑定");
+  EXPECT_EQ(missing.componentRows()[0].field, "第2列");
+
+  // No source: nothing to load, the components are listed.
+  project_.dataSource = {};
+  BindingController none(project_, dialogs_);
+  none.start();
+  EXPECT_EQ(none.typeIndex(), 0);
+  EXPECT_EQ(none.componentRows().size(), 5u);
+  EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+TEST_F(BindingControllerTest, DoubleClickOnAFieldBindsTheSelectedComponent) {
+  BindingController c(project_, dialogs_);
+  c.start();
+  c.onFieldActivated(0);  // no component selected: a hint, nothing bound
+  ASSERT_EQ(dialogs_.asked.size(), 1u);
+  EXPECT_EQ(dialogs_.asked[0].text, "请先在“标签部件”列表中选择要绑定此字段的部件！");
+
+  c.onSelectComponent(2);
+  c.onFieldActivated(0);
+  ASSERT_EQ(dialogs_.asked.size(), 3u);
+  EXPECT_EQ(dialogs_.asked[1].text,
+            "绑定字段“名称”的数据到以下部件：\r\n\r\n部件ID：3\r\n部件类型：二维码");
+  EXPECT_EQ(c.workingCopy().components[2].boundField, 1);
+  EXPECT_EQ(c.componentRows()[2].field, "名称");
+}
+
+TEST_F(BindingControllerTest, BarcodeProblems) {
+  struct Case {
+    int32_t type;
+    const char* value;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {0, "6901234567892", ""},
+      {0, "690123456789", ""},  // the check digit is added when drawn
+      {0, "6901234567890", "校验位错误，应为2"},
+      {0, "69012345", "EAN-13需要12位或13位数字，这里是8位"},
+      {0, "A001", "EAN-13只能由数字组成"},
+      {0, "", "内容为空"},
+      {1, " AB-12$ ", ""},
+      {1, "ab", "Code 39不能表示字符“a”（只能用0-9、A-Z、-、%、$）"},
+      {1, "A*B", "Code 39不能表示字符“*”（只能用0-9、A-Z、-、%、$）"},
+      {1, "螺丝", "Code 39不能表示字符“螺”（只能用0-9、A-Z、-、%、$）"},
+      {2, "Ab 1~", ""},
+      {2, "螺丝", "Code 128只能表示可打印的ASCII字符"},
+      {2, "", "内容为空"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(BindingController::barcodeProblem(k.type, k.value), k.problem)
+        << k.type << " " << k.value;
+}
+
+TEST_F(BindingControllerTest, BindingABarcodeToAColumnOfBadDataWarnsWithAnExample) {
+  ASSERT_TRUE(writeFile(other_, "code,name\n6901234567892,a\n12345,b\n"));
+  BindingController c = loaded(other_);
+  c.onSelectComponent(3);  // the EAN-13 barcode
+  dialogs_.messageAnswers = {MsgResult::Cancel};
+  c.onFieldActivated(0);
+  ASSERT_EQ(dialogs_.asked.size(), 1u);
+  EXPECT_EQ(dialogs_.asked[0].icon, MsgIcon::Warning);
+  EXPECT_EQ(dialogs_.asked[0].text,
+            "注意：字段“code”的数据不能全部生成EAN-13条码，例如第2条记录的“12345”：EAN-13需要12"
+            "位或13位数字，这里是5位。\r\n这样的记录打印时条码区域为空白。\r\n\r\n"
+            "绑定字段“code”的数据到以下部件：\r\n\r\n部件ID：4\r\n部件类型：条形码");
+  EXPECT_EQ(c.workingCopy().components[3].boundField, 0);  // Cancel: not bound
+
+  // A column whose records all make the code binds after the plain question.
+  ASSERT_TRUE(writeFile(other_, "code,name\n6901234567892,a\n690123456789,b\n"));
+  BindingController good = loaded(other_);
+  good.onSelectComponent(3);
+  good.onFieldActivated(0);
+  EXPECT_EQ(dialogs_.asked[1].icon, MsgIcon::Question);
+  EXPECT_EQ(good.workingCopy().components[3].boundField, 1);
 }
 
 TEST_F(BindingControllerTest, UnbindAsksThenClearsTheBinding) {

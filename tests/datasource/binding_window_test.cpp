@@ -77,7 +77,8 @@ TEST(BindingWindowTest, BindingAFieldMakesTheProjectBatch) {
     ASSERT_EQ(bw->componentList()->topLevelItemCount(), 2);
     EXPECT_EQ(bw->fieldList()->topLevelItem(1)->text(2), QString::fromUtf8("螺丝"));
     EXPECT_EQ(bw->componentList()->topLevelItem(0)->text(1), QString::fromUtf8("文本框"));
-    EXPECT_EQ(bw->componentList()->topLevelItem(0)->text(2), QString::fromUtf8("未绑定"));
+    EXPECT_EQ(bw->componentList()->topLevelItem(0)->text(3), QString::fromUtf8("未绑定"));
+    EXPECT_EQ(bw->componentList()->topLevelItem(1)->text(2), QString::fromUtf8("日期"));
 
     // No selection yet: the field list's menu stays closed.
     emit bw->fieldList()->customContextMenuRequested({5, 5});
@@ -89,7 +90,7 @@ TEST(BindingWindowTest, BindingAFieldMakesTheProjectBatch) {
     EXPECT_TRUE(bw->bindMenu()->isVisible());
     bw->bindMenu()->hide();
     bw->bindMenu()->actions().first()->trigger();
-    EXPECT_EQ(bw->componentList()->topLevelItem(0)->text(2), QString::fromUtf8("已绑定"));
+    EXPECT_EQ(bw->componentList()->topLevelItem(0)->text(3), QString::fromUtf8("已绑定：名称"));
     EXPECT_EQ(bw->componentList()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 2);
 
     // Selecting the component again selects its field.
@@ -114,7 +115,80 @@ TEST(BindingWindowTest, BindingAFieldMakesTheProjectBatch) {
   // The questions came through the main controller's dialogs.
   ASSERT_EQ(dialogs.asked.size(), 2u);
   EXPECT_EQ(dialogs.asked[1].text, "绑定完成！");
+  EXPECT_TRUE(main->hasUnsavedChanges());
   window.setController(nullptr);
+}
+
+// A project bound to a TXT file: the window opens with the source loaded and the binding
+// shown; a double-click on a field binds the selected component; the selected component's box
+// is marked on the label picture.
+TEST(BindingWindowTest, OpensOnTheProjectsBindingsAndBindsOnDoubleClick) {
+  QTemporaryDir dir;
+  const std::string txt = dir.path().toStdString() + "/data.txt";
+  ASSERT_TRUE(writeFile(txt, utf8ToGbk("编号,网址\r\nA001,https://e.com/1\r\n")));
+  LabelProject project;
+  project.labelWidth = 600;
+  project.labelLength = 400;
+  project.dataSource = {utf8ToGbk(txt), 7, "", ""};
+  project.batch = 1;
+  LabelComponent text;
+  text.number = 1;
+  text.kind = static_cast<int32_t>(ComponentKind::Text);
+  text.kindName = kindNameOf(text.kind);
+  text.content = utf8ToGbk("产品编号");
+  text.boundSource = utf8ToGbk(txt);
+  text.boundSourceType = 7;
+  text.boundField = 1;
+  LabelComponent qr;
+  qr.number = 2;
+  qr.kind = static_cast<int32_t>(ComponentKind::QrCode);
+  qr.kindName = kindNameOf(qr.kind);
+  qr.content = "https://example.com/";
+  qr.left = 300;
+  qr.top = 100;
+  qr.width = 200;
+  qr.height = 200;
+  project.components = {text, qr};
+
+  ScriptedDialogs dialogs;
+  BindingWindow bw(project, dialogs);
+  QImage label(600, 400, QImage::Format_RGB32);
+  label.fill(Qt::white);
+  bw.setLabelImage(label);
+  bw.start();
+  bw.show();
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_EQ(bw.typeBox()->currentText(), QString::fromUtf8("TXT文本数据源"));
+  EXPECT_EQ(bw.pathBox()->text(), QString::fromStdString(txt));
+  EXPECT_FALSE(bw.passwordBox()->isEnabled());
+  ASSERT_EQ(bw.fieldList()->topLevelItemCount(), 2);
+  ASSERT_EQ(bw.componentList()->topLevelItemCount(), 2);
+  EXPECT_EQ(bw.componentList()->topLevelItem(0)->text(2), QString::fromUtf8("产品编号"));
+  EXPECT_EQ(bw.componentList()->topLevelItem(0)->text(3), QString::fromUtf8("已绑定：编号"));
+  EXPECT_EQ(bw.componentList()->topLevelItem(1)->text(3), QString::fromUtf8("未绑定"));
+  EXPECT_TRUE(bw.highlightedBox().isEmpty());
+
+  bw.componentList()->setCurrentItem(bw.componentList()->topLevelItem(1));
+  // The QR code's box (x 300..500, y 100..300 of 600 x 400) on the scaled picture.
+  const QRect box = bw.highlightedBox();
+  const QSize shown = bw.labelPreview()->pixmap().size();
+  ASSERT_FALSE(box.isEmpty());
+  EXPECT_NEAR(box.left(), shown.width() / 2, 2);
+  EXPECT_NEAR(box.width(), shown.width() / 3, 2);
+  EXPECT_NEAR(box.top(), shown.height() / 4, 2);
+  EXPECT_EQ(bw.labelPreview()->pixmap().toImage().pixelColor(box.topLeft()).red(), 230);
+
+  QTreeWidgetItem* field = bw.fieldList()->topLevelItem(1);
+  emit bw.fieldList()->itemDoubleClicked(field, 0);
+  ASSERT_EQ(dialogs.asked.size(), 2u);
+  EXPECT_EQ(dialogs.asked[0].text,
+            "绑定字段“网址”的数据到以下部件：\r\n\r\n部件ID：2\r\n部件类型：二维码\r\n"
+            "内容：https://exam…");
+  EXPECT_EQ(bw.componentList()->topLevelItem(1)->text(3), QString::fromUtf8("已绑定：网址"));
+  button(&bw, "确定")->click();
+  EXPECT_EQ(bw.controller().result(), BindingController::Result::Ok);
+  EXPECT_EQ(bw.controller().resultCopy().components[1].boundField, 2);
+  EXPECT_EQ(bw.controller().resultCopy().components[0].boundField, 1);
 }
 
 TEST(BindingWindowTest, CancelChangesNothing) {

@@ -54,4 +54,14 @@ std::optional<std::string> QtDialogs::openFile(const std::string& caption,
   return f.toStdString();
 }
 
+std::optional<std::string> QtDialogs::saveFile(const std::string& caption,
+                                               const std::string& filter) {
+  QFileDialog dialog(parent_, q(caption), {}, q(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("vlb"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
 }  // namespace lp

@@ -17,6 +17,9 @@ class QtDialogs : public Dialogs {
                                       const std::string& caption) override;
   std::optional<std::string> openFile(const std::string& caption,
                                       const std::string& filter) override;
+  // Asks before replacing an existing file; the name gets ".vlb" when it has no suffix.
+  std::optional<std::string> saveFile(const std::string& caption,
+                                      const std::string& filter) override;
 
  private:
   QWidget* parent_;
