@@ -19,9 +19,9 @@
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/print_job.h"
-#include "print/pdf_print_job.h"
 #include "platform/printer_directory.h"
 #include "platform/screen.h"
+#include "print/pdf_print_job.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
 
@@ -29,12 +29,14 @@ namespace lp::cli {
 namespace {
 
 constexpr const char* kPrintUsage =
-    "print [--dir DIR] (--pdf OUT.pdf | --printer NAME) [--thermal | --paper A3|A4|A5|B4|B5] "
+    "print [--dir DIR] [--project FILE] (--pdf OUT.pdf | --printer NAME) [--thermal | --paper "
+    "A3|A4|A5|B4|B5] "
     "[--range current|all|FROM-TO] [--copies N] [--per-row N] [--orientation portrait|landscape] "
     "[--left-margin MM] [--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM] [--dpi "
     "N]";
 constexpr const char* kCheckUsage =
-    "check [--dir DIR] [--thermal | --paper A3|A4|A5|B4|B5] [--range current|all|FROM-TO] "
+    "check [--dir DIR] [--project FILE] [--thermal | --paper A3|A4|A5|B4|B5] [--range "
+    "current|all|FROM-TO] "
     "[--copies N] [--per-row N] [--orientation portrait|landscape] [--left-margin MM] "
     "[--top-margin MM] [--gap MM] [--offset-left MM] [--offset-top MM]";
 
@@ -114,6 +116,7 @@ std::optional<int> millimetres(const std::string& text) {
 struct ParsedRun {
   PrintJobOptions options;
   std::string runDir;
+  std::string project;
   std::optional<std::string> pdf;
   std::optional<std::string> printer;
   int dpi = 300;
@@ -126,6 +129,7 @@ std::variant<ParsedRun, int> parseRun(const std::vector<std::string>& argv,
   ArgParser args(argv);
   ParsedRun run;
   run.runDir = args.takeDir(defaultRunDir);
+  run.project = args.takeProject(run.runDir);
   if (printing) {
     run.pdf = args.option("--pdf");
     run.printer = args.option("--printer");
@@ -215,20 +219,24 @@ std::variant<ParsedRun, int> parseRun(const std::vector<std::string>& argv,
           verb, std::string(i.name) + " needs a whole number from 1 to " + std::to_string(i.max));
     i.field = *value;
   }
+  // Margins and the gap are at least 0; offsets move the labels either way.
   const struct {
     const std::optional<std::string>& text;
     int& field;
     const char* name;
-  } lengths[] = {{leftMargin, o.leftMargin, "--left-margin"},
-                 {topMargin, o.topMargin, "--top-margin"},
-                 {gap, o.labelGap, "--gap"},
-                 {offsetLeft, o.leftOffset, "--offset-left"},
-                 {offsetTop, o.topOffset, "--offset-top"}};
+    bool signedLength;
+  } lengths[] = {{leftMargin, o.leftMargin, "--left-margin", false},
+                 {topMargin, o.topMargin, "--top-margin", false},
+                 {gap, o.labelGap, "--gap", false},
+                 {offsetLeft, o.leftOffset, "--offset-left", true},
+                 {offsetTop, o.topOffset, "--offset-top", true}};
   for (const auto& l : lengths) {
     if (!l.text) continue;
     const auto value = millimetres(*l.text);
-    if (!value || *value < 0 || *value > kMaxLengthTenths)
-      return usageError(verb, std::string(l.name) + " needs millimetres from 0 to " +
+    const int low = l.signedLength ? -kMaxLengthTenths : 0;
+    if (!value || *value < low || *value > kMaxLengthTenths)
+      return usageError(verb, std::string(l.name) + " needs millimetres from " +
+                                  std::to_string(low / 10) + " to " +
                                   std::to_string(kMaxLengthTenths / 10));
     l.field = *value;
   }
@@ -279,6 +287,7 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
   auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
+  controller->setProjectPath(run.project);
   controller->previewRenderer = nullptr;
   if (!controller->startUp()) return 1;
   LabelProject& project = controller->project();
@@ -339,6 +348,7 @@ int checkVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
   auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
+  controller->setProjectPath(run.project);
   controller->previewRenderer = nullptr;
   if (!controller->startUp()) return 1;
   LabelProject& project = controller->project();
@@ -363,8 +373,29 @@ int checkVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   return lines.empty() ? 0 : 4;
 }
 
-VerbRegistrar printReg("print", &printVerb, kPrintUsage);
-VerbRegistrar checkReg("check", &checkVerb, kCheckUsage);
+// The options of a run, shared by print and check.
+const std::string kRunOptions =
+    "--thermal\tthermal label printer: rows of labels on made-to-measure pages (the default)\n"
+    "--paper A3|A4|A5|B4|B5\tplain paper sheets, labels in a grid\n"
+    "--range current|all|FROM-TO\tthe current label, all labels, or records FROM to TO (TO may "
+    "be end)\n"
+    "--copies N\tcopies of each label or of the whole range, 1 to 100000\n"
+    "--per-row N\tlabels per row on the roll, 1 to 100\n"
+    "--orientation portrait|landscape\tlandscape turns each row by 90 degrees on the page\n"
+    "--left-margin MM\tmargin left and right of a row, 0 to 500 mm\n"
+    "--top-margin MM\tmargin above and below a row, 0 to 500 mm\n"
+    "--gap MM\tgap between the labels of a row, 0 to 500 mm\n"
+    "--offset-left MM\tmoves the labels right (negative: left), -500 to 500 mm\n"
+    "--offset-top MM\tmoves the labels down (negative: up), -500 to 500 mm\n";
+const std::string kPrintOptions =
+    std::string(kPlaceOptions) +
+    "--pdf OUT.pdf\twrite the pages into a PDF file (written only when the run printed)\n"
+    "--printer NAME\tprint on the CUPS queue NAME (the default printer is left alone)\n" +
+    kRunOptions + "--dpi N\tresolution of the PDF, 50 to 2400 (default 300)\n";
+const std::string kCheckOptions = std::string(kPlaceOptions) + kRunOptions;
+
+VerbRegistrar printReg("print", &printVerb, kPrintUsage, kPrintOptions.c_str());
+VerbRegistrar checkReg("check", &checkVerb, kCheckUsage, kCheckOptions.c_str());
 
 }  // namespace
 }  // namespace lp::cli

@@ -23,6 +23,7 @@ constexpr const char* kVerb = "render";
 int renderVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
   ArgParser args(argv);
   const std::string runDir = args.takeDir(defaultRunDir);
+  const std::string projectPath = args.takeProject(runDir);
   const auto record = args.option("--record");
   const auto label = args.option("--label");
   const bool frame = args.flag("--frame");
@@ -47,6 +48,7 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
   auto controller = app::makeMainController(runDir, dialogs, fonts, nullptr, nullptr);
+  controller->setProjectPath(projectPath);
   // The one rendering asked for is below; no preview (its messages would come twice).
   controller->previewRenderer = nullptr;
   if (!controller->startUp()) return 1;
@@ -89,8 +91,18 @@ int renderVerb(const std::vector<std::string>& argv, const std::string& defaultR
   return rc;
 }
 
+const std::string kRenderOptions =
+    std::string(kPlaceOptions) +
+    "--record N\tfill the bound components from data record N (exit 3 when it does not exist)\n"
+    "--label N\tnumber the label as label N of a run (auto-numbers)\n"
+    "--frame\tdraw the one-pixel frame of paper labels\n"
+    "--dpi N\tdraw as a printer of N dots per inch gets it (default: one pixel per 0.1 mm)\n"
+    "-o OUT\tthe picture to write, .bmp or .png\n";
+
 VerbRegistrar reg(kVerb, &renderVerb,
-                  "render [--dir DIR] [--record N | --label N] [--frame] [--dpi N] -o OUT");
+                  "render [--dir DIR] [--project FILE] [--record N | --label N] [--frame] "
+                  "[--dpi N] -o OUT",
+                  kRenderOptions.c_str());
 
 }  // namespace
 }  // namespace lp::cli
