@@ -31,8 +31,8 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
   if (!isPictureOutput(*out)) return usageError(kVerb, "OUT must end in .bmp or .png");
   // Each type has its own drawing: an option another type takes would be ignored silently.
   if (digits && *type != "ean13")
-    return usageError(kVerb, "--digits applies to --type ean13 only (" + *type +
-                                 " is drawn without digits)");
+    return usageError(
+        kVerb, "--digits applies to --type ean13 only (" + *type + " is drawn without digits)");
   if (heightText && *type != "code39")
     return usageError(kVerb,
                       "--height applies to --type code39 only (ean13 pictures are 110 and "
@@ -43,9 +43,9 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
 
   std::string picture;
   if (*type == "ean13") {
-    bool valid = data.size() == 13;
-    for (char c : data) valid = valid && c >= '0' && c <= '9';
-    if (!valid) {
+    // Thirteen digits whose last is their check digit: anything else makes a symbol scanners
+    // reject.
+    if (!isValidEan13(data)) {
       std::fprintf(stderr, "labelprint: 请先输入有效的13位国际条码！\n");
       return 1;
     }

@@ -127,7 +127,10 @@ TEST_F(Verbs, BarcodePictures) {
   EXPECT_LT(lowestInk, 102);
   ASSERT_EQ(run({"barcode", "--type", "code39", "--height", "40", "-o", out("h.bmp"), "X"}), 0);
   EXPECT_EQ(image("h.bmp").size(), QSize(78, 40));
-  for (const auto& [type, data] : {std::pair{"ean13", "123"}, {"code39", "ab"}, {"code128", "é"}}) {
+  for (const auto& [type, data] : {std::pair{"ean13", "123"},
+                                   {"ean13", "6901234567890"},
+                                   {"code39", "ab"},
+                                   {"code128", "é"}}) {
     EXPECT_EQ(run({"barcode", "--type", type, "-o", out("bad.bmp"), data}), 1) << type;
     EXPECT_FALSE(stderrText.empty());
   }
