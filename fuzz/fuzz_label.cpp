@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "fuzz_support.h"
@@ -73,11 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   NoFonts fonts;
   std::vector<std::string> registered;
-  lp::LoadContext context{runDir, dialogs, fonts, registered,
-                          [&](lp::LabelComponent& c, const lp::ProjectFile& f) {
-                            c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
-                            c.height = std::clamp(c.height, -kMaxSide, kMaxSide);
-                            lp::prepareComponent(c, f, runDir);
+  const std::string tempDir = runDir + "/temp";
+  lp::createFolders(tempDir);
+  lp::LoadContext context{runDir, tempDir, dialogs, fonts, registered,
+                          [&](std::vector<lp::LabelComponent>& components,
+                              const lp::ProjectFile& f) {
+                            for (auto& c : components) {
+                              c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
+                              c.height = std::clamp(c.height, -kMaxSide, kMaxSide);
+                            }
+                            lp::prepareComponents(components, f, tempDir);
                           }};
   lp::ProjectFile loaded;
   lp::LabelProject project;

@@ -229,8 +229,9 @@ void startupToPreview(benchmark::State& state) {
   QtFontRegistry fonts;
   for (auto _ : state) {
     app::MainController controller(runDir, dialogs, fonts, nullptr);
-    controller.prepare = [&controller](LabelComponent& c, const ProjectFile& f) {
-      prepareComponent(c, f, controller.runDir());
+    controller.prepare = [&controller](std::vector<LabelComponent>& components,
+                                       const ProjectFile& f) {
+      prepareComponents(components, f, controller.tempDir());
     };
     controller.previewRenderer = [](LabelProject& p) {
       RenderOptions options;

@@ -6,6 +6,7 @@
 
 #include "app/cli.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "platform/screen.h"
 #include "render/barcodes.h"
 #include "render/code128_encoder.h"
@@ -38,8 +39,15 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
                       "--height applies to --type code39 only (ean13 pictures are 110 and "
                       "code128 pictures 150 pixels high)");
   const std::optional<int> height = heightText ? wholeNumber(*heightText) : 100;
-  if (!height || *height < 1) return usageError(kVerb, "--height needs a positive number");
+  if (!height || *height < 1 || *height > limits::kMaxCodePictureSide)
+    return usageError(kVerb, "--height needs a number from 1 to " +
+                                 std::to_string(limits::kMaxCodePictureSide));
   const std::string data = utf8ToGbk(rest.front());
+  if (static_cast<int64_t>(data.size()) > limits::kMaxBarcodeData) {
+    std::fprintf(stderr, "labelprint: barcode data longer than %lld characters\n",
+                 static_cast<long long>(limits::kMaxBarcodeData));
+    return 1;
+  }
 
   std::string picture;
   if (*type == "ean13") {

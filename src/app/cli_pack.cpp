@@ -1,4 +1,5 @@
-// labelprint pack DESC.json -o FILE.vlb: writes a project file from its JSON description.
+// labelprint pack [--lossy] DESC.json -o FILE.vlb: writes a project file from its JSON
+// description; --lossy lets characters GBK cannot store become "?".
 #include <cstdio>
 
 #include "app/cli.h"
@@ -10,10 +11,12 @@ namespace {
 int packVerb(const std::vector<std::string>& argv, const std::string&) {
   ArgParser args(argv);
   const auto out = args.option("-o");
+  app::PackOptions options;
+  options.lossy = args.flag("--lossy");
   const std::vector<std::string> rest = args.positional();
   if (args.error()) return usageError("pack", args.errorText());
   if (!out || rest.size() != 1) return usageError("pack", "need DESC.json and -o FILE.vlb");
-  const std::string error = app::packProject(rest[0], *out);
+  const std::string error = app::packProject(rest[0], *out, options);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -21,7 +24,7 @@ int packVerb(const std::vector<std::string>& argv, const std::string&) {
   return 0;
 }
 
-VerbRegistrar reg("pack", &packVerb, "pack DESC.json -o FILE.vlb");
+VerbRegistrar reg("pack", &packVerb, "pack [--lossy] DESC.json -o FILE.vlb");
 
 }  // namespace
 }  // namespace lp::cli

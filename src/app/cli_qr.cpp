@@ -4,6 +4,7 @@
 
 #include "app/cli.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "qrpicture/qr_picture.h"
 
 namespace lp::cli {
@@ -42,11 +43,16 @@ int qrVerb(const std::vector<std::string>& argv, const std::string&) {
   const auto mask = number(maskText, -1);
   if (!mask) return usageError(kVerb, "--mask needs a number");
   const auto margin = number(marginText, 1);
-  if (!margin || *margin < 0) return usageError(kVerb, "--margin needs a number of 0 or more");
+  // A picture of its own is bounded like the codes of a label: no option may ask for gigabytes.
+  constexpr int kMaxMargin = 100;
+  if (!margin || *margin < 0 || *margin > kMaxMargin)
+    return usageError(kVerb, "--margin needs a number from 0 to " + std::to_string(kMaxMargin));
   std::optional<int> size;
   if (sizeText) {
     size = wholeNumber(*sizeText);
-    if (!size || *size < 1) return usageError(kVerb, "--size needs a positive number");
+    if (!size || *size < 1 || *size > limits::kMaxCodePictureSide)
+      return usageError(kVerb, "--size needs a number from 1 to " +
+                                   std::to_string(limits::kMaxCodePictureSide));
   }
 
   QrPicture picture;

@@ -55,10 +55,17 @@ bool MainController::startUp() {
     cleanUp();
     return false;
   }
+  auto temp = TempFolder::create(runDir_);
+  if (!temp) {
+    dialogs_.message(temp.reason().message, "错误", MsgButtons::Ok, MsgIcon::Error);
+    cleanUp();
+    return false;
+  }
+  temp_ = std::move(temp).value();
   if (view_) view_->showOpeningWindow();
   const std::string& path = projectPath_;
   dialogs_.setSubject(path);
-  LoadContext context{runDir_, dialogs_, fonts_, registeredFonts_, prepare};
+  LoadContext context{runDir_, temp_.path(), dialogs_, fonts_, registeredFonts_, prepare};
   if (!loadProject(path, file_, project_, context)) {
     if (view_) view_->closeOpeningWindow();
     dialogs_.message("标签项目文件：" + path + "无效或者已被其他软件锁定，打开失败！", "错误",
@@ -234,7 +241,7 @@ bool MainController::onSaveAs() {
 
 void MainController::cleanUp() {
   unregisterFonts(fonts_, registeredFonts_);
-  removeFolder(tempFolder(runDir_));
+  temp_.remove();
   symbols_.unload(fonts_);
 }
 

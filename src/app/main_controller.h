@@ -24,6 +24,7 @@
 #include "project/project_file.h"
 #include "project/project_loader.h"
 #include "project/symbol_library.h"
+#include "project/temp_folder.h"
 
 namespace lp::app {
 
@@ -59,8 +60,9 @@ class MainController {
   MainController(const MainController&) = delete;
   MainController& operator=(const MainController&) = delete;
 
-  // Symbol library, opening window, project, summary. False when the program must end: the
-  // messages have been shown and clean-up has run.
+  // Symbol library, this instance's temp folder, opening window, project, summary. False when
+  // the program must end (a run directory that cannot be written ends it too): the messages
+  // have been shown and clean-up has run.
   bool startUp();
   // Summary text, then the preview: for a batch project the label filled from the record shown
   // (record 1 after the source was (re)opened), otherwise the design from previewRenderer
@@ -90,7 +92,8 @@ class MainController {
   // (--project). The symbol library and the temp folder stay those of the run directory.
   void setProjectPath(std::string path) { projectPath_ = std::move(path); }
   const std::string& projectPath() const { return projectPath_; }
-  // Unregisters the project and symbol fonts and removes the temp folder; harmless twice.
+  // Unregisters the project and symbol fonts and removes this instance's temp folder (and
+  // <run dir>/temp when no other instance uses it); harmless twice.
   void cleanUp();
 
   LabelProject& project() { return project_; }
@@ -98,6 +101,8 @@ class MainController {
   void setProject(LabelProject project) { project_ = std::move(project); }
   const ProjectFile& projectFile() const { return file_; }
   const std::string& runDir() const { return runDir_; }
+  // This instance's folder inside <run dir>/temp/ while started; "" otherwise.
+  const std::string& tempDir() const { return temp_.path(); }
   Dialogs& dialogs() { return dialogs_; }
   FontRegistry& fonts() { return fonts_; }
   const std::vector<std::string>& registeredFonts() const { return registeredFonts_; }
@@ -123,6 +128,7 @@ class MainController {
   LabelProject project_;
   ProjectFile file_;
   std::vector<std::string> registeredFonts_;
+  TempFolder temp_;
   SymbolLibrary symbols_;
   std::string projectPath_;
   std::string summary_;

@@ -8,11 +8,13 @@
 #include <QJsonValue>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <unordered_map>
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "common/text_utils.h"
 #include "project/component_record.h"
 #include "project/label_project.h"
@@ -61,25 +63,33 @@ constexpr ProjectField kProjectFields[] = {
     {"printSettings", "printMode", "printdyfs", false},
 };
 
-QString q(const std::string& utf8) {
-  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
 std::string s(const QString& text) { return text.toUtf8().toStdString(); }
 
 // Reads JSON values into project-file texts, resolving paths against the JSON file's folder.
 class Reader {
  public:
-  explicit Reader(fs::path base) : base_(std::move(base)) {}
+  Reader(fs::path base, bool lossy) : base_(std::move(base)), lossy_(lossy) {}
   std::string error;
+  std::vector<std::string> inputs;  // every file read, to refuse writing over one of them
 
   // A text field: a string, or { "file": "relative/path" } for the absolute path of a file.
   std::string text(const QJsonValue& v, const std::string& where) {
     if (v.isUndefined() || v.isNull()) return {};
-    if (v.isString()) return utf8ToGbk(s(v.toString()));
-    if (v.isObject() && v.toObject().value("file").isString())
-      return utf8ToGbk(fs::absolute(path(v.toObject().value("file"))).lexically_normal().string());
+    if (v.isString()) return gbk(s(v.toString()), where);
+    if (v.isObject() && v.toObject().value("file").isString() && v.toObject().size() == 1)
+      return gbk(fs::absolute(path(v.toObject().value("file"))).lexically_normal().string(),
+                 where);
     fail(where + ": expected a text or {\"file\": ...}");
     return {};
+  }
+  // UTF-8 as GBK; a character GBK cannot store fails unless --lossy lets it become "?".
+  std::string gbk(const std::string& utf8, const std::string& where) {
+    bool replaced = false;
+    std::string out = utf8ToGbk(utf8, replaced);
+    if (replaced && !lossy_)
+      fail(where + ": \"" + utf8 + "\" holds characters GBK cannot store (pack --lossy writes "
+                   "them as \"?\")");
+    return out;
   }
   std::string integer(const QJsonValue& v, const std::string& where) {
     if (v.isUndefined() || v.isNull()) return "0";
@@ -93,14 +103,32 @@ class Reader {
     return "0";
   }
   fs::path path(const QJsonValue& v) const { return base_ / fs::path(s(v.toString())); }
-  std::string fileBytes(const QJsonValue& v, const std::string& where) {
+  std::string fileBytes(const QJsonValue& v, const std::string& where, int64_t maxBytes) {
     if (!v.isString()) {
       fail(where + ": expected a file path");
       return {};
     }
-    auto bytes = readFile(path(v).string());
-    if (!bytes) fail(where + ": cannot read " + path(v).string());
-    return bytes.value_or(std::string());
+    const std::string file = path(v).string();
+    inputs.push_back(file);
+    auto bytes = readRegularFile(file, maxBytes);
+    if (!bytes) {
+      fail(where + ": " + bytes.reason().message);
+      return {};
+    }
+    return std::move(bytes).value();
+  }
+  // Every key of the object must be one of `known`.
+  void onlyKnownKeys(const QJsonValue& v, const std::vector<std::string>& known,
+                     const std::string& where) {
+    if (v.isUndefined()) return;
+    if (!v.isObject()) {
+      fail(where + ": expected an object");
+      return;
+    }
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+      if (std::find(known.begin(), known.end(), s(it.key())) == known.end())
+        fail(where + ": unknown key \"" + s(it.key()) + "\"");
   }
   void fail(const std::string& why) {
     if (error.empty()) error = why;
@@ -108,20 +136,7 @@ class Reader {
 
  private:
   fs::path base_;
-};
-
-// create() of the container asks before overwriting; pack never needs an answer.
-class NoQuestions : public Dialogs {
- public:
-  MsgResult message(const std::string&, const std::string&, MsgButtons, MsgIcon) override {
-    return MsgResult::Ok;
-  }
-  std::optional<std::string> password(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> openFile(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
+  bool lossy_;
 };
 
 bool isTextField(RecordField f) { return recordFieldType(f) == FieldType::Text; }
@@ -165,69 +180,267 @@ std::string extensionOf(std::string_view bytes, bool font) {
   return ".dat";
 }
 
+
+// JSON written with its keys in the order of the description's documentation (QJsonObject
+// would sort them).
+struct JsonValue {
+  enum class Kind { Text, Integer, Bool, Array, Object } kind = Kind::Object;
+  std::string text;
+  int64_t integer = 0;
+  std::vector<JsonValue> items;
+  std::vector<std::pair<std::string, JsonValue>> members;
+
+  static JsonValue of(std::string t) {
+    JsonValue v;
+    v.kind = Kind::Text;
+    v.text = std::move(t);
+    return v;
+  }
+  static JsonValue of(int64_t i) {
+    JsonValue v;
+    v.kind = Kind::Integer;
+    v.integer = i;
+    return v;
+  }
+  static JsonValue of(bool b) {
+    JsonValue v;
+    v.kind = Kind::Bool;
+    v.integer = b;
+    return v;
+  }
+  static JsonValue array() {
+    JsonValue v;
+    v.kind = Kind::Array;
+    return v;
+  }
+  JsonValue& add(std::string key, JsonValue value) {
+    members.emplace_back(std::move(key), std::move(value));
+    return *this;
+  }
+};
+
+void writeJsonText(std::string& out, std::string_view text) {
+  out += '"';
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void writeJson(std::string& out, const JsonValue& v, int depth) {
+  const std::string indent(static_cast<size_t>(2 * (depth + 1)), ' ');
+  switch (v.kind) {
+    case JsonValue::Kind::Text:
+      writeJsonText(out, v.text);
+      return;
+    case JsonValue::Kind::Integer:
+      out += std::to_string(v.integer);
+      return;
+    case JsonValue::Kind::Bool:
+      out += v.integer ? "true" : "false";
+      return;
+    case JsonValue::Kind::Array:
+      if (v.items.empty()) {
+        out += "[]";
+        return;
+      }
+      out += "[\n";
+      for (size_t i = 0; i < v.items.size(); ++i) {
+        out += indent;
+        writeJson(out, v.items[i], depth + 1);
+        out += i + 1 < v.items.size() ? ",\n" : "\n";
+      }
+      out += std::string(indent.size() - 2, ' ') + "]";
+      return;
+    case JsonValue::Kind::Object:
+      if (v.members.empty()) {
+        out += "{}";
+        return;
+      }
+      out += "{\n";
+      for (size_t i = 0; i < v.members.size(); ++i) {
+        out += indent;
+        writeJsonText(out, v.members[i].first);
+        out += ": ";
+        writeJson(out, v.members[i].second, depth + 1);
+        out += i + 1 < v.members.size() ? ",\n" : "\n";
+      }
+      out += std::string(indent.size() - 2, ' ') + "}";
+      return;
+  }
+}
+
+// A stored path as the description writes it: { "file": "rel/path" } when it is an absolute
+// path below the JSON file's folder (pack turns that back into the same absolute path), the
+// text as it stands otherwise.
+JsonValue pathValue(const std::string& utf8, const fs::path& base) {
+  const fs::path p(utf8);
+  if (p.is_absolute() && p == p.lexically_normal()) {
+    const fs::path rel = p.lexically_relative(base);
+    if (!rel.empty() && *rel.begin() != ".." && rel != ".")
+      return JsonValue().add("file", JsonValue::of(rel.generic_string()));
+  }
+  return JsonValue::of(utf8);
+}
+
+// The folder of pictures and fonts unpack writes beside the JSON file holds this list of the
+// files it wrote; a folder without it is not unpack's and is never written into.
+constexpr const char* kFilesList = ".unpacked";
+
+// Makes the folder ready for new files: a folder unpack made loses the files it listed (and
+// keeps anything else); for any other folder, or a file, in its place the reason it cannot be
+// written into.
+std::string clearFilesFolder(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dir, ec))) return {};
+  const std::string refused = dir.string() +
+                              " exists and was not written by unpack; move it away or choose "
+                              "another -o";
+  if (!fs::is_directory(fs::symlink_status(dir, ec))) return refused;
+  auto list = readRegularFile((dir / kFilesList).string(), 1 << 20);
+  if (!list) return refused;
+  size_t start = 0;
+  const std::string& names = *list;
+  while (start < names.size()) {
+    size_t end = names.find('\n', start);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(start, end - start);
+    if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..")
+      fs::remove(dir / name, ec);
+    start = end + 1;
+  }
+  fs::remove(dir / kFilesList, ec);
+  fs::remove(dir, ec);  // only when nothing else is left
+  return {};
+}
+
 }  // namespace
 
-std::string packProject(const std::string& jsonPath, const std::string& projectPath) {
-  auto json = readFile(jsonPath);
-  if (!json) return "cannot read " + jsonPath;
+std::string packProject(const std::string& jsonPath, const std::string& projectPath,
+                        const PackOptions& options) {
+  if (sameFile(jsonPath, projectPath))
+    return "refusing to write " + projectPath + ": it is the description being packed";
+  auto json = readRegularFile(jsonPath, limits::kMaxDescriptionBytes);
+  if (!json) return json.reason().message;
   QJsonParseError parseError;
   const QJsonDocument doc =
       QJsonDocument::fromJson(QByteArray(json->data(), qsizetype(json->size())), &parseError);
-  if (!doc.isObject())
+  if (parseError.error != QJsonParseError::NoError)
     return jsonPath + ": " + s(parseError.errorString()) + " at offset " +
            std::to_string(parseError.offset);
+  if (!doc.isObject()) return jsonPath + ": the description must be a JSON object";
   const QJsonObject root = doc.object();
-  Reader r(fs::absolute(fs::path(jsonPath)).parent_path());
+  Reader r(fs::absolute(fs::path(jsonPath)).parent_path(), options.lossy);
+
+  r.onlyKnownKeys(root, {"project", "fonts", "pictures", "components"}, "description");
+  const QJsonObject project = root.value("project").toObject();
+  for (const char* group : {"", "dataSource", "printSettings"}) {
+    std::vector<std::string> known;
+    for (const auto& f : kProjectFields)
+      if (std::string(f.group) == group) known.push_back(f.name);
+    if (!*group) {
+      known.push_back("dataSource");
+      known.push_back("printSettings");
+      r.onlyKnownKeys(root.value("project"), known, "project");
+    } else {
+      r.onlyKnownKeys(project.value(group), known, std::string("project.") + group);
+    }
+  }
 
   std::vector<ProjectEntry> entries;
-  const QJsonObject project = root.value("project").toObject();
+  LabelProject bounds;  // the sizes, checked against the loader's bounds
   for (const auto& f : kProjectFields) {
     const QJsonObject group = *f.group ? project.value(f.group).toObject() : project;
     const QJsonValue v = group.value(f.name);
     const std::string where =
         std::string("project.") + (*f.group ? f.group + std::string(".") : "") + f.name;
-    entries.push_back({f.key, encodeValue(f.isText ? r.text(v, where) : r.integer(v, where)), ""});
+    const std::string value = f.isText ? r.text(v, where) : r.integer(v, where);
+    if (std::string(f.key) == "long") bounds.labelLength = parseInt(value);
+    if (std::string(f.key) == "width") bounds.labelWidth = parseInt(value);
+    entries.push_back({f.key, encodeValue(value), ""});
   }
+  if (bounds.labelLength <= 0 || bounds.labelWidth <= 0)
+    r.fail("project.labelLength and project.labelWidth: the label size must be positive (tenths "
+           "of a millimetre)");
 
   const QJsonArray fonts = root.value("fonts").toArray();
   entries.push_back({"fontn", encodeValue(std::to_string(fonts.size())), ""});
   for (qsizetype i = 0; i < fonts.size(); ++i)
     entries.push_back({"font" + std::to_string(i + 1),
-                       r.fileBytes(fonts[i], "fonts[" + std::to_string(i) + "]"), ""});
+                       r.fileBytes(fonts[i], "fonts[" + std::to_string(i) + "]",
+                                   limits::kMaxFontFileBytes),
+                       ""});
 
   const QJsonArray pictures = root.value("pictures").toArray();
   for (qsizetype i = 0; i < pictures.size(); ++i) {
-    const QJsonObject p = pictures[i].toObject();
     const std::string where = "pictures[" + std::to_string(i) + "]";
-    const std::string key = utf8ToGbk(s(p.value("key").toString()));
+    r.onlyKnownKeys(pictures[i], {"key", "file"}, where);
+    const QJsonObject p = pictures[i].toObject();
+    const std::string key = r.gbk(s(p.value("key").toString()), where + ".key");
     if (key.rfind("$&$", 0) != 0) r.fail(where + ": the key must begin with \"$&$\"");
     // A non-empty text marks the picture as present.
-    entries.push_back({key, r.fileBytes(p.value("file"), where + ".file"), "1"});
+    entries.push_back(
+        {key, r.fileBytes(p.value("file"), where + ".file", limits::kMaxPictureFileBytes), "1"});
   }
 
   const QJsonArray components = root.value("components").toArray();
   entries.push_back({"comcount", encodeValue(std::to_string(components.size())), ""});
-  for (qsizetype i = 0; i < components.size(); ++i)
-    entries.push_back({"com" + std::to_string(i + 1),
-                       encodeValue(componentRecord(components[i].toObject(), int(i + 1), r)), ""});
+  for (qsizetype i = 0; i < components.size(); ++i) {
+    const std::string record = componentRecord(components[i].toObject(), int(i + 1), r);
+    if (auto c = parseComponent(record, i + 1)) bounds.components.push_back(std::move(*c));
+    entries.push_back({"com" + std::to_string(i + 1), encodeValue(record), ""});
+  }
+  if (const std::string wrong = checkBounds(bounds); !wrong.empty()) r.fail(wrong);
   if (!r.error.empty()) return jsonPath + ": " + r.error;
+  for (const auto& input : r.inputs)
+    if (sameFile(input, projectPath))
+      return "refusing to write " + projectPath + ": the description reads it as " + input;
 
-  // pack overwrites without the container's question: the old file goes first, so create()
-  // has nothing to ask.
-  std::error_code ec;
-  fs::remove(projectPath, ec);
-  NoQuestions noQuestions;
   ProjectFile out;
-  if (!out.create(projectPath, noQuestions)) return "cannot write " + projectPath;
   for (const auto& e : entries)
     if (!out.add(e.key, e.value, e.text)) return jsonPath + ": duplicate key " + gbkToUtf8(e.key);
-  if (!out.save(true, kProjectPassword)) return "cannot write " + projectPath;
+  // Written beside the old file and renamed over it: a failure leaves the old file whole.
+  if (Status saved = out.saveAs(projectPath, true, kProjectPassword); !saved)
+    return saved.reason().message;
   return {};
 }
 
 std::string unpackProject(const std::string& projectPath, const std::string& jsonPath,
                           Dialogs& dialogs) {
   if (!fileExists(projectPath)) return "cannot read " + projectPath;
+  if (sameFile(projectPath, jsonPath))
+    return "refusing to write " + jsonPath + ": it is the project being unpacked";
+  const fs::path jsonFile = fs::absolute(fs::path(jsonPath)).lexically_normal();
+  const fs::path base = jsonFile.parent_path();
+  const std::string filesDirName = jsonFile.stem().string() + ".files";
+  const fs::path filesDir = base / filesDirName;
+  if (isInsideFolder(projectPath, filesDir.string()))
+    return "refusing to write into " + filesDir.string() + ": it holds the project being unpacked";
+
   ProjectFile file;
   std::string password = kProjectPassword;
   if (!file.load(projectPath, password, dialogs)) return projectPath + ": not a project file";
@@ -240,90 +453,100 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
   auto decoded = [&](const std::string& key) { return decodeValue(raw(key)); };
   const int64_t entryCount = static_cast<int64_t>(file.count());
 
-  const fs::path jsonFile = fs::absolute(fs::path(jsonPath));
-  const std::string filesDirName = jsonFile.stem().string() + ".files";
-  const fs::path filesDir = jsonFile.parent_path() / filesDirName;
-
-  QJsonObject project, dataSource, printSettings;
+  JsonValue project, dataSource, printSettings;
   for (const auto& f : kProjectFields) {
-    QJsonObject& group = std::string(f.group) == "dataSource"      ? dataSource
-                         : std::string(f.group) == "printSettings" ? printSettings
-                                                                   : project;
+    const std::string group = f.group;
+    JsonValue& to = group == "dataSource" ? dataSource : group == "printSettings" ? printSettings
+                                                                                  : project;
     const std::string v = decoded(f.key);
-    group.insert(f.name, f.isText ? QJsonValue(q(gbkToUtf8(v))) : QJsonValue(parseInt(v)));
+    if (!f.isText)
+      to.add(f.name, JsonValue::of(int64_t{parseInt(v)}));
+    else if (std::string(f.key) == "sourcefile")
+      to.add(f.name, pathValue(gbkToUtf8(v), base));
+    else
+      to.add(f.name, JsonValue::of(gbkToUtf8(v)));
   }
-  project.insert("dataSource", dataSource);
-  project.insert("printSettings", printSettings);
+  project.add("dataSource", std::move(dataSource));
+  project.add("printSettings", std::move(printSettings));
 
-  bool wroteFiles = false;
+  // A folder of someone else's is only an error when there is something to write into it.
+  const std::string folderError = clearFilesFolder(filesDir);
+  std::string blobError;
+  std::string written;  // the files written, listed in the folder before each is written
   auto writeBlob = [&](const std::string& name, const std::string& bytes) -> std::string {
-    if (!wroteFiles) {
-      removeFolder(filesDir.string());
-      createFolders(filesDir.string());
-      wroteFiles = true;
-    }
-    return writeFile((filesDir / name).string(), bytes) ? filesDirName + "/" + name : std::string();
+    blobError = folderError;
+    if (!blobError.empty()) return {};
+    blobError = "cannot write into " + filesDir.string();
+    if (written.empty() && !createFolders(filesDir.string())) return {};
+    written += name + "\n";
+    if (!writeFile((filesDir / kFilesList).string(), written) ||
+        !writeFile((filesDir / name).string(), bytes))
+      return {};
+    return filesDirName + "/" + name;
   };
 
-  QJsonArray fonts;
+  JsonValue fonts = JsonValue::array();
   const int64_t fontCount = std::clamp<int64_t>(parseInt(decoded("fontn")), 0, entryCount);
   for (int64_t i = 1; i <= fontCount; ++i) {
     const std::string bytes = raw("font" + std::to_string(i));
     const std::string rel = writeBlob("font" + std::to_string(i) + extensionOf(bytes, true), bytes);
-    if (rel.empty()) return "cannot write into " + filesDir.string();
-    fonts.append(q(rel));
+    if (rel.empty()) return blobError;
+    fonts.items.push_back(JsonValue::of(rel));
   }
 
-  QJsonArray pictures;
+  JsonValue pictures = JsonValue::array();
   int pictureNumber = 0;
   for (const auto& e : file.entryList()) {
     if (e.key.rfind("$&$", 0) != 0 || first[e.key] != &e || e.text.empty()) continue;
     const std::string rel = writeBlob(
         "picture" + std::to_string(++pictureNumber) + extensionOf(e.value, false), e.value);
-    if (rel.empty()) return "cannot write into " + filesDir.string();
-    QJsonObject p;
-    p.insert("key", q(gbkToUtf8(e.key)));
-    p.insert("file", q(rel));
-    pictures.append(p);
+    if (rel.empty()) return blobError;
+    pictures.items.push_back(
+        JsonValue().add("key", JsonValue::of(gbkToUtf8(e.key))).add("file", JsonValue::of(rel)));
   }
 
-  QJsonArray components;
+  JsonValue components = JsonValue::array();
   const int64_t componentCount = std::clamp<int64_t>(parseInt(decoded("comcount")), 0, entryCount);
   for (int64_t i = 1; i <= componentCount; ++i) {
     const std::string record = decoded("com" + std::to_string(i));
     auto c = parseComponent(record, i);
-    QJsonObject o;
+    JsonValue o;
     if (c && c->isKnownKind()) {
-      o.insert("kind", kindJsonName(c->kind));
+      o.add("kind", JsonValue::of(std::string(kindJsonName(c->kind))));
       for (RecordField f : recordLayout(c->kind)) {
         const std::string text = recordFieldText(*c, f);
         switch (recordFieldType(f)) {
           case FieldType::Text:
-            o.insert(recordFieldName(f), q(gbkToUtf8(text)));
+            if (f == RecordField::BoundSource ||
+                (f == RecordField::PictureSource && text.rfind("$&$", 0) != 0))
+              o.add(recordFieldName(f), pathValue(gbkToUtf8(text), base));
+            else
+              o.add(recordFieldName(f), JsonValue::of(gbkToUtf8(text)));
             break;
           case FieldType::Int:
-            o.insert(recordFieldName(f), parseInt(text));
+            o.add(recordFieldName(f), JsonValue::of(int64_t{parseInt(text)}));
             break;
           case FieldType::Bool:
-            o.insert(recordFieldName(f), text == "1");
+            o.add(recordFieldName(f), JsonValue::of(text == "1"));
             break;
         }
       }
     } else {
       // Unknown kinds and records the loader rejects keep their place as raw text.
-      o.insert("record", q(gbkToUtf8(record)));
+      o.add("record", JsonValue::of(gbkToUtf8(record)));
     }
-    components.append(o);
+    components.items.push_back(std::move(o));
   }
 
-  QJsonObject root;
-  root.insert("project", project);
-  root.insert("fonts", fonts);
-  root.insert("pictures", pictures);
-  root.insert("components", components);
-  const QByteArray out = QJsonDocument(root).toJson(QJsonDocument::Indented);
-  if (!writeFile(jsonFile.string(), std::string_view(out.constData(), size_t(out.size()))))
-    return "cannot write " + jsonFile.string();
+  JsonValue root;
+  root.add("project", std::move(project));
+  root.add("fonts", std::move(fonts));
+  root.add("pictures", std::move(pictures));
+  root.add("components", std::move(components));
+  std::string out;
+  writeJson(out, root, 0);
+  out += '\n';
+  if (Status saved = replaceFile(jsonFile.string(), out); !saved) return saved.reason().message;
   return {};
 }
 

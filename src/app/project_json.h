@@ -17,7 +17,8 @@
 // Texts are UTF-8 here and GBK in the project file. Font and picture files are paths relative
 // to the JSON file. A text field may also be written { "file": "rel/path" }: it then holds the
 // absolute path of that file (data-source files, picture files). Missing fields take their
-// default. A component given as "record" is stored as that raw record text.
+// default; unknown keys are errors. A component given as "record" is stored as that raw record
+// text.
 #pragma once
 
 #include <string>
@@ -26,10 +27,21 @@
 
 namespace lp::app {
 
-// Both return "" on success, else the reason (UTF-8). pack overwrites projectPath without
-// asking; unpack writes the JSON file and a folder "<name>.files" next to it with the fonts and
-// pictures. The container's own message about a damaged file goes through `dialogs`.
-std::string packProject(const std::string& jsonPath, const std::string& projectPath);
+struct PackOptions {
+  // Characters GBK cannot store become "?" instead of failing the pack.
+  bool lossy = false;
+};
+
+// Both return "" on success, else the reason (UTF-8), and never write over one of their inputs.
+// pack replaces projectPath without asking (a new file renamed over it, so a failure leaves the
+// old one whole); it refuses unknown keys, texts GBK cannot store (unless options.lossy), a label
+// size of 0 and sizes beyond the loader's bounds. unpack writes the JSON file (keys in the order
+// above; paths below the JSON file's folder as { "file": ... }) and a folder "<name>.files" next
+// to it with the fonts and pictures and a list of them; it refuses to write into a folder of
+// that name that it did not make. The container's own message about a damaged file goes
+// through `dialogs`.
+std::string packProject(const std::string& jsonPath, const std::string& projectPath,
+                        const PackOptions& options = {});
 std::string unpackProject(const std::string& projectPath, const std::string& jsonPath,
                           Dialogs& dialogs);
 

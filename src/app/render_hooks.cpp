@@ -1,6 +1,6 @@
-// Installs the label renderer into the main controller: every accepted Picture and QR code
-// component is prepared while the project loads, and the preview is the design as it is (no data
-// record, preview numbering, with the label frame).
+// Installs the label renderer into the main controller: the accepted Picture and QR code
+// components are prepared while the project loads, and the preview is the design as it is (no
+// data record, preview numbering, with the label frame).
 #include "app/main_controller.h"
 #include "platform/screen.h"
 #include "render/component_drawing.h"
@@ -11,8 +11,8 @@ namespace lp::app {
 namespace {
 
 const MainHookRegistrar installRenderer([](MainController& main, MainWindow*) {
-  main.prepare = [&main](LabelComponent& c, const ProjectFile& file) {
-    prepareComponent(c, file, main.runDir());
+  main.prepare = [&main](std::vector<LabelComponent>& components, const ProjectFile& file) {
+    prepareComponents(components, file, main.tempDir());
   };
   main.previewRenderer = [](LabelProject& project) {
     RenderOptions options;

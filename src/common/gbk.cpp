@@ -11,7 +11,7 @@ namespace {
 // Converts with iconv; on an invalid or truncated sequence appends `replacement` and skips
 // `skip` input bytes (one GBK character or one UTF-8 byte).
 std::string convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, bool gbkInput) {
+                    std::string_view replacement, bool gbkInput, bool* replaced = nullptr) {
   std::string out;
   if (in.empty()) return out;
   iconv_t cd = iconv_open(to, from);
@@ -29,6 +29,7 @@ std::string convert(const char* to, const char* from, std::string_view in,
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: replace the offending character and go on.
       out.append(replacement);
+      if (replaced) *replaced = true;
       size_t skip = 1;
       if (gbkInput && srcLeft >= 2 && isLeadByte(static_cast<unsigned char>(*src)) &&
           static_cast<unsigned char>(*src) != 0x80 && static_cast<unsigned char>(*src) != 0xFF)
@@ -57,5 +58,10 @@ std::string gbkToUtf8(std::string_view gbk) {
 }
 
 std::string utf8ToGbk(std::string_view utf8) { return convert("GBK", "UTF-8", utf8, "?", false); }
+
+std::string utf8ToGbk(std::string_view utf8, bool& replaced) {
+  replaced = false;
+  return convert("GBK", "UTF-8", utf8, "?", false, &replaced);
+}
 
 }  // namespace lp

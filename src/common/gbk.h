@@ -11,6 +11,8 @@ namespace lp {
 std::string gbkToUtf8(std::string_view gbk);
 // Characters GBK cannot hold become "?"; conversion never fails.
 std::string utf8ToGbk(std::string_view utf8);
+// The same; `replaced` tells whether any character became "?".
+std::string utf8ToGbk(std::string_view utf8, bool& replaced);
 
 // True when byte b starts a double-byte GBK character.
 inline bool isLeadByte(unsigned char b) { return b >= 0x80; }

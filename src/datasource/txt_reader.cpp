@@ -7,6 +7,8 @@
 
 #include "datasource/locked_file.h"
 
+#include "common/limits.h"
+
 namespace lp {
 
 namespace {
@@ -59,7 +61,9 @@ bool TxtReader::scanTo(const OpenFile& file, Index& index, int64_t k) {
   return true;
 }
 
-std::optional<std::string> TxtReader::lineAt(const OpenFile& file, Index& index, int64_t k) {
+std::optional<std::string> TxtReader::lineAt(const OpenFile& file, Index& index, int64_t k,
+                                             bool& tooLong) {
+  tooLong = false;
   if (!scanTo(file, index, k + 1)) return std::nullopt;
   int64_t begin = index.starts[static_cast<size_t>(k)];
   int64_t end = index.size;
@@ -75,9 +79,18 @@ std::optional<std::string> TxtReader::lineAt(const OpenFile& file, Index& index,
       terminated = true;
     }
   }
+  // A line longer than any record is refused before it is allocated.
+  if (end - begin > limits::kMaxTxtRecordBytes + 1) {
+    tooLong = true;
+    return std::nullopt;
+  }
   std::string line(static_cast<size_t>(end - begin), '\0');
   if (!file.readAt(begin, line.data(), end - begin)) return std::nullopt;
   if (terminated && !line.empty() && line.back() == '\r') line.pop_back();
+  if (static_cast<int64_t>(line.size()) > limits::kMaxTxtRecordBytes) {
+    tooLong = true;
+    return std::nullopt;
+  }
   return line;
 }
 
@@ -95,10 +108,15 @@ std::optional<TxtReader::Head> TxtReader::readHead(const std::string& path) {
       readFailed(file);
       continue;
     }
-    auto header = lineAt(file, index, 0);
+    bool tooLong = false;
+    auto header = lineAt(file, index, 0, tooLong);
     std::optional<std::string> first = std::string();
-    if (header && index.starts.size() > 1) first = lineAt(file, index, 1);
+    if (header && index.starts.size() > 1) first = lineAt(file, index, 1, tooLong);
     if (header && first) return Head{std::move(*header), std::move(*first)};
+    if (tooLong) {
+      lineTooLong(header ? 1 : 0);
+      return std::nullopt;
+    }
     readFailed(file);
   }
   return std::nullopt;
@@ -116,7 +134,12 @@ TxtReader::Outcome TxtReader::readRecord(const std::string& path, int64_t n, std
     }
     int64_t lines = static_cast<int64_t>(index.starts.size());
     if (n < lines) {
-      auto found = lineAt(file, index, n);
+      bool tooLong = false;
+      auto found = lineAt(file, index, n, tooLong);
+      if (tooLong) {
+        lineTooLong(n);
+        return Outcome::OpenFailed;
+      }
       if (!found) {
         readFailed(file);
         continue;
@@ -135,6 +158,11 @@ bool TxtReader::knowEncoding(const OpenFile& file, Index& index) {
   if (!file.detectEncoding(index.size, index.encoding, index.bom)) return false;
   index.encodingKnown = true;
   return true;
+}
+
+void TxtReader::lineTooLong(int64_t k) {
+  error_ = (k == 0 ? std::string("标题行") : "第 " + std::to_string(k) + " 条记录") + "超过 " +
+           std::to_string(limits::kMaxTxtRecordBytes) + " 字节";
 }
 
 void TxtReader::readFailed(const OpenFile& file) {

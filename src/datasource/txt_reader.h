@@ -42,8 +42,9 @@ class TxtReader {
   // no records; a record beyond the last line is NoRecord.
   Outcome readRecord(const std::string& path, int64_t n, std::string& line);
 
-  // Why the last failed operation failed ("lock: Resource temporarily unavailable", ...), for
-  // diagnostics; the user sees the data source's own message.
+  // Why the last failed operation failed ("lock: Resource temporarily unavailable", a line
+  // longer than limits::kMaxTxtRecordBytes, ...), for diagnostics; the user sees the data
+  // source's own message.
   const std::string& lastError() const { return error_; }
 
   // The encoding of the file as the last successful operation read it (see text_encoding.h),
@@ -74,8 +75,12 @@ class TxtReader {
   Index& indexFor(const OpenFile& file, const std::string& path);
   // Scans until line `k` is known or the whole file has been scanned; false on a read error.
   static bool scanTo(const OpenFile& file, Index& index, int64_t k);
-  // Line k (k < starts.size()) without its line end, after scanning enough to find that end.
-  static std::optional<std::string> lineAt(const OpenFile& file, Index& index, int64_t k);
+  // Line k (k < starts.size()) without its line end, after scanning enough to find that end;
+  // nothing with tooLong set for a line longer than limits::kMaxTxtRecordBytes.
+  static std::optional<std::string> lineAt(const OpenFile& file, Index& index, int64_t k,
+                                           bool& tooLong);
+  // Records in error_ that line k is too long (a refusal, not a read error: nothing to retry).
+  void lineTooLong(int64_t k);
 
   // Decides the file's encoding once per index; false on a read error.
   static bool knowEncoding(const OpenFile& file, Index& index);

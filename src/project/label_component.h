@@ -44,8 +44,9 @@ struct LabelComponent {
   std::string note;
   // Kind fields.
   std::string content;
-  std::string picture;          // encoded picture fitted to width x height (Picture)
-  std::string pictureAsLoaded;  // encoded picture as loaded (Picture)
+  // Picture: the encoded picture fitted to width x height; empty when there is none to show,
+  // and the renderer then draws the "[双击设置图片]" placeholder.
+  std::string picture;
   std::string pictureSource;    // file path or "$&$" entry key (Picture)
   std::time_t loadedAt = 0;     // Date
   int32_t dateFormat = 0;       // Date

@@ -8,6 +8,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "common/rc4.h"
 
 namespace lp {
@@ -48,7 +49,8 @@ std::vector<std::string_view> splitAt(std::string_view text, std::string_view se
 // Compressed block: magic, raw length, zlib stream at the default level. Empty on failure.
 std::string compressBlock(std::string_view raw) {
   std::string block;
-  if (raw.size() > UINT32_MAX) return block;
+  // A larger raw content would not load again.
+  if (raw.size() > static_cast<uint64_t>(limits::kMaxProjectRawBytes)) return block;
   appendLe32(block, ProjectFile::kCompressedMagic);
   appendLe32(block, static_cast<uint32_t>(raw.size()));
   if (raw.empty()) return block;
@@ -62,46 +64,52 @@ std::string compressBlock(std::string_view raw) {
   return block;
 }
 
-// Inflates a compressed block. The output may be at most twice the stored raw length; it grows
-// chunk by chunk, so a forged length of gigabytes costs nothing unless the stream really
-// inflates that far (deflate expands at most ~1032:1, which bounds memory by the file size).
-std::string inflateBlock(std::string_view block) {
-  if (block.size() < 8 || readLe32(block) != ProjectFile::kCompressedMagic) return {};
+// Inflates a compressed block into `out`. The output may be at most twice the stored raw length
+// (and never more than the raw-length bound); a stored length the stream does not reach, a bad
+// magic or a stream error is a damaged block. Memory grows with what the stream really yields:
+// deflate expands at most ~1032:1, so no more than that is reserved up front.
+enum class Inflated { Ok, Damaged, TooLarge };
+Inflated inflateBlock(std::string_view block, std::string& out) {
+  out.clear();
+  if (block.size() < 8 || readLe32(block) != ProjectFile::kCompressedMagic)
+    return Inflated::Damaged;
   const uint64_t rawLength = readLe32(block.substr(4));
-  if (rawLength == 0) return {};
-  const uint64_t limit = rawLength * 2;
+  if (rawLength == 0) return Inflated::Ok;
+  if (rawLength > static_cast<uint64_t>(limits::kMaxProjectRawBytes)) return Inflated::TooLarge;
+  const std::string_view zin = block.substr(8);
+  const uint64_t limit = std::min<uint64_t>(rawLength * 2, limits::kMaxProjectRawBytes);
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(rawLength, uint64_t{zin.size()} * 1032)));
 
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return {};
-  std::string zin(block.substr(8));
-  zs.next_in = reinterpret_cast<Bytef*>(zin.data());
+  if (inflateInit(&zs) != Z_OK) return Inflated::Damaged;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zin.data()));
   zs.avail_in = static_cast<uInt>(std::min<size_t>(zin.size(), UINT32_MAX));
-  std::string out;
   char chunk[65536];
   int rc = Z_OK;
-  bool failed = false;
+  Inflated result = Inflated::Ok;
   while (rc != Z_STREAM_END) {
     zs.next_out = reinterpret_cast<Bytef*>(chunk);
     zs.avail_out = sizeof chunk;
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
-      failed = true;
+      result = Inflated::Damaged;
       break;
     }
-    size_t produced = sizeof chunk - zs.avail_out;
+    const size_t produced = sizeof chunk - zs.avail_out;
     if (out.size() + produced > limit) {
-      failed = true;
+      result = Inflated::Damaged;
       break;
     }
     out.append(chunk, produced);
     if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
-      failed = true;  // truncated stream: no input left and no progress
+      result = Inflated::Damaged;  // truncated stream: no input left and no progress
       break;
     }
   }
   inflateEnd(&zs);
-  if (failed) return {};
-  return out;
+  if (result == Inflated::Ok && out.size() < rawLength) result = Inflated::Damaged;
+  if (result != Inflated::Ok) std::string().swap(out);
+  return result;
 }
 
 }  // namespace
@@ -220,37 +228,68 @@ std::vector<ProjectEntry> ProjectFile::parse(std::string_view content) {
   return out;
 }
 
-bool ProjectFile::save(bool compress, std::string_view password, std::string* out) {
+std::string ProjectFile::fileBytes(bool compress, std::string_view password) const {
   std::string payload = serialise(entries_);
-  if (compress) payload = compressBlock(payload);
+  if (compress) {
+    payload = compressBlock(payload);
+    if (payload.empty()) return {};
+  }
   rc4Apply(payload, password);
   std::string bytes = header();
   bytes.push_back(compress ? 1 : 0);
   bytes.push_back(password.empty() ? 0 : 1);
   bytes += payload;
+  return bytes;
+}
+
+Status ProjectFile::saveAs(const std::string& path, bool compress, std::string_view password) {
+  path_ = path;
+  const std::string bytes = fileBytes(compress, password);
+  if (bytes.empty()) return Reason{"项目内容过大，无法写入：" + path};
+  return replaceFile(path_, bytes);
+}
+
+bool ProjectFile::save(bool compress, std::string_view password, std::string* out) {
+  std::string bytes = fileBytes(compress, password);
   if (out) *out = bytes;
-  return writeFile(path_, bytes);
+  return !bytes.empty() && static_cast<bool>(replaceFile(path_, bytes));
 }
 
 bool ProjectFile::load(const std::string& path, std::string& password, Dialogs& dialogs) {
   path_ = path;
-  std::string bytes = readFile(path).value_or(std::string());
-  if (bytes.size() < header().size() || bytes.compare(0, header().size(), header()) != 0) {
-    dialogs.message("项目文件读取错误，文件可能已损坏！", "载入错误", MsgButtons::Ok,
-                    MsgIcon::Error);
+  auto damaged = [&dialogs](const std::string& text) {
+    dialogs.message(text, "载入错误", MsgButtons::Ok, MsgIcon::Error);
     return false;
-  }
-  entries_.clear();
+  };
+  const char* kDamaged = "项目文件读取错误，文件可能已损坏！";
+  auto read = readRegularFile(path, limits::kMaxProjectFileBytes);
+  if (!read) return damaged(read.reason().message);
+  std::string bytes = std::move(read).value();
+  if (bytes.size() < header().size() || bytes.compare(0, header().size(), header()) != 0)
+    return damaged(kDamaged);
   const bool compressed = bytes.size() > 10 && bytes[10] == 1;
   const bool isProtected = bytes.size() > 11 && bytes[11] == 1;
   if (isProtected && password.empty())
     password =
         utf8ToGbk(dialogs.password("请输入项目文件密码", "需要密码").value_or(std::string()));
-  std::string payload = bytes.size() > 12 ? bytes.substr(12) : std::string();
-  bytes.clear();
-  rc4Apply(payload, password);
-  if (compressed) payload = inflateBlock(payload);
-  entries_ = parse(payload);
+  // The payload is deciphered where it lies: a large file is not copied.
+  bytes.erase(0, std::min<size_t>(bytes.size(), 12));
+  rc4Apply(bytes, password);
+  if (compressed) {
+    std::string raw;
+    switch (inflateBlock(bytes, raw)) {
+      case Inflated::Ok:
+        break;
+      case Inflated::Damaged:
+        return damaged(kDamaged);
+      case Inflated::TooLarge:
+        return damaged("项目文件内容过大（超过 " +
+                       std::to_string(limits::kMaxProjectRawBytes >> 20) +
+                       " MB），不受支持：" + path);
+    }
+    bytes = std::move(raw);
+  }
+  entries_ = parse(bytes);
   return true;
 }
 

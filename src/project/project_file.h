@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/reason.h"
 #include "platform/dialogs.h"
 
 namespace lp {
@@ -52,9 +53,14 @@ class ProjectFile {
   // unknown entry or no switch set give false and change nothing.
   bool update(const std::variant<size_t, std::string>& which, std::string_view newText,
               bool replaceKey, bool replaceValue, bool replaceText);
-  // Writes the file at path; `out` receives the complete file bytes.
+  // Writes the file at path (replacing it whole, never truncating it first); `out` receives the
+  // complete file bytes.
   bool save(bool compress = false, std::string_view password = "", std::string* out = nullptr);
-  // Reads the file at path. When the file is marked protected and `password` is empty, asks
+  // Sets the path and writes the file there as save() does; the reason names the file.
+  Status saveAs(const std::string& path, bool compress, std::string_view password);
+  // Reads the file at path. A read error, a damaged compressed block (bad magic, stream error,
+  // stored length not reached) or a raw length beyond its bound shows a message and gives false,
+  // the entries left as they were. When the file is marked protected and `password` is empty, asks
   // for it; the answer is passed back through `password`.
   bool load(const std::string& path, std::string& password, Dialogs& dialogs);
 
@@ -66,6 +72,9 @@ class ProjectFile {
   static std::vector<ProjectEntry> parse(std::string_view content);
 
  private:
+  // The complete file; empty when the content is too large to store.
+  std::string fileBytes(bool compress, std::string_view password) const;
+
   std::vector<ProjectEntry> entries_;
   std::string path_;
 };

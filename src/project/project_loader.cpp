@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "common/rc4.h"
 #include "common/text_utils.h"
 
@@ -82,9 +85,7 @@ std::string encodeValue(std::string_view text, std::string_view password) {
   return out;
 }
 
-std::string tempFolder(const std::string& runDir) { return runDir + "/temp"; }
-
-std::string tempPicturePath(const std::string& runDir, std::string_view key) {
+std::string tempPicturePath(const std::string& tempDir, std::string_view key) {
   // Only bytes that cannot take part in a path step survive; with ".dat" appended the name is
   // never "." or "..", so the file always lies directly in the temp folder.
   std::string name;
@@ -104,12 +105,37 @@ std::string tempPicturePath(const std::string& runDir, std::string_view key) {
     name += '_';
     name += hash;
   }
-  return tempFolder(runDir) + "/" + gbkToUtf8(name) + ".dat";
+  return tempDir + "/" + gbkToUtf8(name) + ".dat";
 }
 
 void unregisterFonts(FontRegistry& fonts, std::vector<std::string>& registeredFonts) {
   for (const auto& path : registeredFonts) fonts.removeFont(path);
   registeredFonts.clear();
+}
+
+std::string checkBounds(const LabelProject& p) {
+  using namespace limits;
+  auto side = [](int64_t v) { return v >= -kMaxLabelSide && v <= kMaxLabelSide; };
+  auto area = [](int64_t w, int64_t h) { return std::abs(w * h) <= kMaxLabelPixels; };
+  auto position = [](int64_t v) {
+    return v >= -kMaxComponentPosition && v <= kMaxComponentPosition;
+  };
+  const std::string bounds = "（每边不超过 " + std::to_string(kMaxLabelSide / 10) +
+                             " 毫米，面积不超过 " + std::to_string(kMaxLabelPixels) +
+                             " 个0.1毫米见方的点）";
+  if (!side(p.labelWidth) || !side(p.labelLength) || !area(p.labelWidth, p.labelLength))
+    return "标签尺寸 " + std::to_string(p.labelLength) + " x " + std::to_string(p.labelWidth) +
+           "（0.1毫米）超出上限" + bounds;
+  for (const auto& c : p.components) {
+    if (!side(c.width) || !side(c.height) || !area(c.width, c.height))
+      return "组件 com" + std::to_string(c.number) + " 的尺寸 " + std::to_string(c.width) +
+             " x " + std::to_string(c.height) + " 超出上限" + bounds;
+    if (!position(c.left) || !position(c.top))
+      return "组件 com" + std::to_string(c.number) + " 的位置 " + std::to_string(c.left) + ", " +
+             std::to_string(c.top) + " 超出上限（距标签原点不超过 " +
+             std::to_string(kMaxComponentPosition / 10) + " 毫米）";
+  }
+  return {};
 }
 
 bool loadProject(const std::string& path, ProjectFile& file, LabelProject& project,
@@ -122,20 +148,24 @@ bool loadProject(const std::string& path, ProjectFile& file, LabelProject& proje
   // absurd "fontn" or "comcount" from writing or scanning billions of times.
   const int64_t entryCount = static_cast<int64_t>(file.count());
 
-  // Embedded fonts.
+  // Embedded fonts. A reload finds the files of the last load in the folder: they go first.
   const int64_t fontCount = std::clamp<int64_t>(values.integer("fontn"), 0, entryCount);
   unregisterFonts(context.fonts, context.registeredFonts);
-  const std::string temp = tempFolder(context.runDir);
-  removeFolder(temp);
-  if (fontCount > 0) {
-    createFolders(temp);
-    for (int64_t i = 1; i <= fontCount; ++i) {
-      const std::string fontPath = temp + "/font" + std::to_string(i) + ".ttf";
-      writeFile(fontPath, values.raw("font" + std::to_string(i)));
-      context.registeredFonts.push_back(fontPath);
+  const std::string& temp = context.tempDir;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec))
+    std::filesystem::remove_all(entry.path(), ec);
+  for (int64_t i = 1; i <= fontCount; ++i) {
+    const std::string fontPath = temp + "/font" + std::to_string(i) + ".ttf";
+    if (!writeFile(fontPath, values.raw("font" + std::to_string(i)))) {
+      context.dialogs.message("无法写入文件：" + fontPath, "载入错误", MsgButtons::Ok,
+                              MsgIcon::Error);
+      for (const auto& written : context.registeredFonts) std::filesystem::remove(written, ec);
+      context.registeredFonts.clear();
+      return false;
     }
+    context.registeredFonts.push_back(fontPath);
   }
-  for (const auto& fontPath : context.registeredFonts) context.fonts.addFont(fontPath);
 
   // Project fields.
   LabelProject p;
@@ -170,13 +200,17 @@ bool loadProject(const std::string& path, ProjectFile& file, LabelProject& proje
   const int64_t componentCount = std::clamp<int64_t>(values.integer("comcount"), 0, entryCount);
   for (int64_t i = 1; i <= componentCount; ++i) {
     auto component = parseComponent(values.text("com" + std::to_string(i)), i);
-    if (!component) continue;
-    const auto kind = component->kindCode();
-    if (context.prepare && (kind == ComponentKind::Picture || kind == ComponentKind::QrCode ||
-                            kind == ComponentKind::EncryptedQrCode))
-      context.prepare(*component, file);
-    p.components.push_back(std::move(*component));
+    if (component) p.components.push_back(std::move(*component));
   }
+  // Sizes are checked before anything is drawn or allocated for them.
+  if (const std::string wrong = checkBounds(p); !wrong.empty()) {
+    context.registeredFonts.clear();  // written, not yet registered
+    context.dialogs.message("标签项目不受支持：" + wrong, "载入错误", MsgButtons::Ok,
+                            MsgIcon::Error);
+    return false;
+  }
+  for (const auto& fontPath : context.registeredFonts) context.fonts.addFont(fontPath);
+  if (context.prepare) context.prepare(p.components, file);
   project = std::move(p);
   return true;
 }

@@ -21,27 +21,32 @@ namespace lp {
 std::string decodeValue(std::string_view stored, std::string_view password = kProjectPassword);
 std::string encodeValue(std::string_view text, std::string_view password = kProjectPassword);
 
-// Called for every accepted Picture, QrCode and EncryptedQrCode component right after parsing.
-using PrepareHook = std::function<void(LabelComponent&, const ProjectFile&)>;
+// Called once per load with every accepted component, right after parsing: it builds the
+// pictures of the Picture, QrCode and EncryptedQrCode components (and leaves the others alone).
+using PrepareHook = std::function<void(std::vector<LabelComponent>&, const ProjectFile&)>;
 
 // What the loader works with besides the project itself. registeredFonts lists the font files
 // registered during loading (local paths, UTF-8); clean-up unregisters them.
 struct LoadContext {
-  std::string runDir;  // local path, UTF-8
+  std::string runDir;   // local path, UTF-8
+  std::string tempDir;  // this instance's own folder for fonts and pictures (see TempFolder)
   Dialogs& dialogs;
   FontRegistry& fonts;
   std::vector<std::string>& registeredFonts;
   PrepareHook prepare;
 };
 
-// <run dir>/temp
-std::string tempFolder(const std::string& runDir);
-// The file under <run dir>/temp/ that holds the picture of a project-file key: the key (GBK)
-// with every byte that could leave the folder or is not printable replaced, plus ".dat".
-std::string tempPicturePath(const std::string& runDir, std::string_view key);
+// The file in the instance's temp folder that holds the picture of a project-file key: the key
+// (GBK) with every byte that could leave the folder or is not printable replaced, plus ".dat".
+std::string tempPicturePath(const std::string& tempDir, std::string_view key);
+
+// The label and component bounds of limits.h; "" when the project keeps them, else what is
+// wrong (UTF-8).
+std::string checkBounds(const LabelProject& project);
 
 // Fills `project` from the project file at `path` (local path) through `file`. False when the
-// file does not exist or the container rejects it (the container shows its own message).
+// file does not exist, the container rejects it (the container shows its own message), a font
+// cannot be written to the temp folder, or a size lies beyond its bound (both with a message).
 bool loadProject(const std::string& path, ProjectFile& file, LabelProject& project,
                  LoadContext& context);
 

@@ -1,7 +1,11 @@
 #include "render/barcodes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+
+#include "common/limits.h"
 
 namespace lp {
 namespace {
@@ -183,8 +187,9 @@ std::string code39Modules(std::string_view content) {
 
 Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow, int x0, int y0,
                         int barHeight) {
-  const std::string text = code39Text(content);
   canvas.clear();
+  if (static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData) return {};
+  const std::string text = code39Text(content);
   // "*" is start and stop only: inside the data it would end the symbol early.
   if (text.find('*', 1) != text.size() - 1) return {};
   double x = x0, previous = 0;
@@ -211,10 +216,16 @@ Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow
 }
 
 int code39CanvasWidth(std::string_view content, int narrow) {
-  return static_cast<int>(code39Text(content).size()) * 13 * narrow + 2 * narrow + 1;
+  // Longer data is never drawn; counting it in 64 bits keeps the width from overflowing.
+  const int64_t characters =
+      static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData
+          ? limits::kMaxBarcodeData + 2
+          : static_cast<int64_t>(code39Text(content).size());
+  return static_cast<int>(characters * 13 * narrow + 2 * narrow + 1);
 }
 
 std::string code39Picture(std::string_view content, int height, int dpi) {
+  if (static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData) return {};
   DrawCanvas canvas(dpi);
   if (!canvas.create(code39CanvasWidth(content, 2), height > 0 ? height : 1, 0xFFFFFF)) return {};
   const Code39Result r = drawCode39(canvas, content, 2, 0, 0, height);

@@ -36,7 +36,7 @@ std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDi
 
 // Code 39: "*" + content (spaces trimmed) + "*", bars drawn as lines on the canvas. Fails (the
 // canvas cleared) for a character outside the table, and for "*" inside the content, which
-// would end the symbol early.
+// would end the symbol early, and for content longer than limits::kMaxBarcodeData.
 struct Code39Result {
   bool ok = false;
   int width = 0;
@@ -55,7 +55,8 @@ std::string code39Modules(std::string_view content);
 int code39CanvasWidth(std::string_view content, int narrow);
 
 // The Code 39 picture of a component: narrow 2, bars `height` high, cut to the symbol's width;
-// on failure the cleared (white) canvas, so the barcode area stays blank.
+// on failure the cleared (white) canvas, so the barcode area stays blank. Empty (nothing drawn)
+// for content longer than limits::kMaxBarcodeData.
 std::string code39Picture(std::string_view content, int height, int dpi);
 
 }  // namespace lp

@@ -1,6 +1,9 @@
 #include "render/code128_encoder.h"
 
 #include <array>
+#include <cstdint>
+
+#include "common/limits.h"
 
 namespace lp {
 namespace {
@@ -89,14 +92,16 @@ std::vector<std::string> Code128Encoder::segment(std::string_view data) const {
 }
 
 std::vector<int> Code128Encoder::symbols(std::string_view data) const {
-  if (hasWideCharacters(data)) return {};
+  if (static_cast<int64_t>(data.size()) > limits::kMaxBarcodeData || hasWideCharacters(data))
+    return {};
   const std::vector<std::string> segments = segment(data);
   const int start = segments.empty() || segments[0][0] == 'c' ? kStartC : kStartB;
   std::vector<int> out{start};
-  int sum = start, position = 0;
+  // The weighted sum is kept modulo 103 as it grows, so no length of data can overflow it.
+  int sum = start % 103, position = 0;
   auto add = [&](int value) {
-    ++position;
-    sum += position * value;
+    position = (position + 1) % 103;
+    sum = (sum + position * value) % 103;
     out.push_back(value);
   };
   for (size_t k = 0; k < segments.size(); ++k) {
@@ -109,7 +114,7 @@ std::vector<int> Code128Encoder::symbols(std::string_view data) const {
       for (size_t j = 1; j < s.size(); ++j) add(static_cast<unsigned char>(s[j]) - 32);
     }
   }
-  out.push_back(sum % 103);
+  out.push_back(sum);
   out.push_back(kStop);
   return out;
 }

@@ -37,11 +37,12 @@ class Code128Encoder {
   // data gets no barcode.
   bool hasWideCharacters(std::string_view data) const;
 
-  // Start, data and switch symbols, check and stop; empty when hasWideCharacters.
+  // Start, data and switch symbols, check and stop; empty when hasWideCharacters or when the
+  // data is longer than limits::kMaxBarcodeData.
   std::vector<int> symbols(std::string_view data) const;
 
   // The Code 128 picture of the data (bars the full height); a null image when the data holds
-  // a byte code set B cannot carry.
+  // a byte code set B cannot carry or is longer than limits::kMaxBarcodeData.
   QImage drawCode128(std::string_view data) const;
 
   // Paints a width-pattern text (bar first) at kModulePixels per module into a white bitmap of

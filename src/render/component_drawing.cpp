@@ -1,10 +1,15 @@
 #include "render/component_drawing.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "common/rc4.h"
 #include "project/project_loader.h"
 #include "qrpicture/qr_picture.h"
@@ -112,12 +117,7 @@ std::string dateText(int dateFormat) {
 
 namespace {
 
-void setPlaceholder(LabelComponent& c) {
-  c.picture = makePlaceholderPicture(c.width, c.height);
-  c.pictureAsLoaded = c.picture;
-}
-
-// A picture path as stored (GBK, possibly with "\" separators) as a local path.
+// A picture path as stored (GBK, possibly with "\\" separators) as a local path.
 std::string localPath(std::string_view gbkPath) {
   std::string path = gbkToUtf8(gbkPath);
   for (char& ch : path)
@@ -125,40 +125,73 @@ std::string localPath(std::string_view gbkPath) {
   return path;
 }
 
+void prepareQr(LabelComponent& c) {
+  // Longer content fits no QR symbol; it is not even tried.
+  c.qrPicture = static_cast<int64_t>(c.content.size()) <= limits::kMaxQrContent
+                    ? makeQrPicture(c.content, c.width, c.height)
+                    : std::string();
+  c.codePicture = c.qrPicture;
+  c.height = c.width;
+}
+
+// The encoded bytes a Picture component shows: a "$&$" entry (also written to the temp folder)
+// or a file; nothing for a missing entry or file, or one beyond the picture size bound.
+std::optional<std::string> pictureBytes(const LabelComponent& c, const ProjectFile& file,
+                                        const std::string& tempDir) {
+  if (c.pictureSource.compare(0, 3, "$&$") == 0) {
+    if (file.getText(c.pictureSource).empty()) return std::nullopt;
+    std::string bytes = file.getValue(c.pictureSource);
+    if (static_cast<int64_t>(bytes.size()) > limits::kMaxPictureFileBytes) return std::nullopt;
+    writeFile(tempPicturePath(tempDir, c.pictureSource), bytes);
+    return bytes;
+  }
+  if (c.pictureSource.empty()) return std::nullopt;
+  auto bytes = readRegularFile(localPath(c.pictureSource), limits::kMaxPictureFileBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(bytes).value();
+}
+
 }  // namespace
 
-void prepareComponent(LabelComponent& c, const ProjectFile& file, const std::string& runDir) {
-  switch (c.kindCode()) {
-    case ComponentKind::QrCode:
-    case ComponentKind::EncryptedQrCode:
-      c.qrPicture = makeQrPicture(c.content, c.width, c.height);
-      c.codePicture = c.qrPicture;
-      c.height = c.width;
-      return;
-    case ComponentKind::Picture:
-      break;
-    default:
-      return;
-  }
-  std::optional<std::string> loaded;
-  if (c.pictureSource.compare(0, 3, "$&$") == 0) {
-    if (!file.getText(c.pictureSource).empty()) {
-      createFolders(tempFolder(runDir));
-      const std::string path = tempPicturePath(runDir, c.pictureSource);
-      writeFile(path, file.getValue(c.pictureSource));
-      loaded = readFile(path);
+void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file,
+                       const std::string& tempDir) {
+  // Picture components by source, so that each picture is read and decoded once however many
+  // components show it, and fitted once per size; only one decoded picture is alive at a time.
+  std::map<std::string, std::vector<LabelComponent*>> bySource;
+  for (auto& c : components) {
+    switch (c.kindCode()) {
+      case ComponentKind::QrCode:
+      case ComponentKind::EncryptedQrCode:
+        prepareQr(c);
+        break;
+      case ComponentKind::Picture:
+        // Empty until a picture is found: the renderer draws the placeholder for it.
+        c.picture.clear();
+        bySource[c.pictureSource].push_back(&c);
+        break;
+      default:
+        break;
     }
-  } else if (!c.pictureSource.empty() && fileExists(localPath(c.pictureSource))) {
-    loaded = readFile(localPath(c.pictureSource));
   }
-  // An entry or file that holds no decodable picture shows the placeholder as well.
-  std::string fitted = loaded ? fitPicture(*loaded, c.width, c.height) : std::string();
-  if (fitted.empty()) {
-    setPlaceholder(c);
-    return;
+  for (auto& [source, shown] : bySource) {
+    const auto bytes = pictureBytes(*shown.front(), file, tempDir);
+    if (!bytes) continue;
+    const QImage decoded = decodeImage(*bytes);
+    if (decoded.isNull()) continue;
+    std::map<std::pair<int, int>, std::string> fitted;
+    for (LabelComponent* c : shown) {
+      if (c->width < 1 || c->height < 1) continue;
+      auto [it, added] = fitted.try_emplace({c->width, c->height});
+      if (added) it->second = encodeBmp(resampleBicubic(decoded, c->width, c->height));
+      c->picture = it->second;
+    }
   }
-  c.pictureAsLoaded = std::move(*loaded);
-  c.picture = std::move(fitted);
+}
+
+void prepareComponent(LabelComponent& c, const ProjectFile& file, const std::string& tempDir) {
+  std::vector<LabelComponent> one{std::move(c)};
+  prepareComponents(one, file, tempDir);
+  c = std::move(one.front());
 }
 
 }  // namespace lp

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 #include "project/label_component.h"
@@ -41,10 +42,17 @@ std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int
 std::string dateText(int dateFormat);
 std::string dateText(int dateFormat, const std::tm& time);
 
-// Builds the pictures of an accepted Picture, QrCode or EncryptedQrCode component: QR codes
-// get their QR picture and become square; pictures come from a project-file entry ("$&$" key,
-// written to <run dir>/temp/ and read back), from a file, or are the placeholder.
+// Builds the pictures of the accepted components of one load: QR codes (content up to
+// limits::kMaxQrContent) get their QR picture and become square; a Picture component gets its
+// picture fitted to its box, from a project-file entry ("$&$" key, also written to the
+// instance's temp folder) or from a file of at most limits::kMaxPictureFileBytes. Each picture
+// is decoded once. A component whose picture is missing, undecodable or too large keeps an empty
+// `picture`: the renderer draws the "[双击设置图片]" placeholder for it when it draws the label.
+// Other kinds are left as they are.
+void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file,
+                       const std::string& tempDir);
+// The same for one component.
 void prepareComponent(LabelComponent& component, const ProjectFile& file,
-                      const std::string& runDir);
+                      const std::string& tempDir);
 
 }  // namespace lp

@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "render/image_codecs.h"
 
 namespace lp {
@@ -18,7 +19,7 @@ bool GdipImage::loadFromBytes(std::string_view bytes) {
 bool GdipImage::loadFromFile(const std::string& path) {
   dispose();
   if (path.empty()) return false;
-  auto bytes = readFile(gbkToUtf8(path));
+  auto bytes = readRegularFile(gbkToUtf8(path), limits::kMaxPictureFileBytes);
   if (!bytes) return false;
   return loadFromBytes(*bytes);
 }

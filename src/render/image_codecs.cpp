@@ -246,38 +246,69 @@ int gifRead(GifFileType* gif, GifByteType* buf, int len) {
   return static_cast<int>(take);
 }
 
+// Only the first frame is decoded, row by row: the screen and the frame sizes are checked from
+// their headers before any pixel is read, and later frames are never looked at.
 QImage readGif(std::string_view bytes) {
   MemoryReader reader{bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&reader, gifRead, &error);
   if (!gif) return {};
   QImage img;
-  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0 &&
-      sizeAcceptable(gif->SWidth, gif->SHeight)) {
-    const SavedImage& frame = gif->SavedImages[0];
-    const ColorMapObject* map =
-        frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-    GraphicsControlBlock gcb;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif, 0, &gcb);
-    if (map) {
-      img = QImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
-      img.fill(Qt::transparent);
-      const GifImageDesc& desc = frame.ImageDesc;
-      for (int y = 0; y < desc.Height; ++y) {
-        const int ty = desc.Top + y;
-        if (ty < 0 || ty >= img.height()) continue;
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(ty));
-        for (int x = 0; x < desc.Width; ++x) {
-          const int tx = desc.Left + x;
-          if (tx < 0 || tx >= img.width()) continue;
-          const int index = frame.RasterBits[static_cast<size_t>(y) * desc.Width + x];
-          if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
-          const GifColorType& c = map->Colors[index];
-          dst[tx] = qRgb(c.Red, c.Green, c.Blue);
-        }
+  GraphicsControlBlock gcb;
+  gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  bool done = !sizeAcceptable(gif->SWidth, gif->SHeight);
+  while (!done && DGifGetRecordType(gif, &type) == GIF_OK) {
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) break;
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4)
+        DGifExtensionToGCB(ext[0], ext + 1, &gcb);
+      while (ext)
+        if (DGifGetExtensionNext(gif, &ext) != GIF_OK) ext = nullptr, done = true;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    done = true;  // the first frame is the picture, decoded or not
+    if (DGifGetImageDesc(gif) != GIF_OK) break;
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || !sizeAcceptable(desc.Width, desc.Height)) break;
+    QImage frame(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
+    if (frame.isNull()) break;
+    frame.fill(Qt::transparent);
+    std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+    // Interlaced frames store rows in four passes.
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(desc.Height));
+    if (desc.Interlace) {
+      constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < desc.Height; y += kStep[pass]) rows.push_back(y);
+    } else {
+      for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
+    }
+    bool complete = true;
+    for (int y : rows) {
+      if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) {
+        complete = false;
+        break;
+      }
+      const int ty = desc.Top + y;
+      if (ty < 0 || ty >= frame.height()) continue;
+      auto* dst = reinterpret_cast<QRgb*>(frame.scanLine(ty));
+      for (int x = 0; x < desc.Width; ++x) {
+        const int tx = desc.Left + x;
+        if (tx < 0 || tx >= frame.width()) continue;
+        const int index = line[static_cast<size_t>(x)];
+        if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        dst[tx] = qRgb(c.Red, c.Green, c.Blue);
       }
     }
+    if (complete) img = frame;
   }
   DGifCloseFile(gif, &error);
   return img;
@@ -369,32 +400,35 @@ std::string encodeBmp(const QImage& image) {
   } else if (src.format() != QImage::Format_RGB32) {
     src = src.convertToFormat(QImage::Format_RGB32);
   }
-  const uint32_t w = static_cast<uint32_t>(src.width()), h = static_cast<uint32_t>(src.height());
-  const uint32_t imageSize = w * h * 4;
+  // Sizes in 64 bits: the byte count of a picture of 2^30 pixels does not fit 32 bits, and the
+  // header's 32-bit fields cannot describe it, so such a picture has no BMP.
+  const uint64_t w = static_cast<uint64_t>(src.width()), h = static_cast<uint64_t>(src.height());
+  const uint64_t imageSize = w * h * 4;
+  if (54 + imageSize > UINT32_MAX) return {};
   std::string out;
-  out.reserve(54 + size_t{imageSize});
+  out.reserve(54 + imageSize);
   out += "BM";
-  put32(out, 54 + imageSize);
+  put32(out, static_cast<uint32_t>(54 + imageSize));
   put32(out, 0);
   put32(out, 54);
   put32(out, 40);
-  put32(out, w);
-  put32(out, h);
+  put32(out, static_cast<uint32_t>(w));
+  put32(out, static_cast<uint32_t>(h));
   put16(out, 1);
   put16(out, 32);
   put32(out, 0);  // uncompressed
-  put32(out, imageSize);
+  put32(out, static_cast<uint32_t>(imageSize));
   put32(out, 0);
   put32(out, 0);
   put32(out, 0);
   put32(out, 0);
-  const size_t rowBytes = size_t{w} * 4;
-  out.resize(54 + size_t{imageSize});
+  const size_t rowBytes = w * 4;
+  out.resize(54 + imageSize);
   char* dst = out.data() + 54;
   std::vector<uint32_t> line(w);
   for (int y = static_cast<int>(h) - 1; y >= 0; --y, dst += rowBytes) {
     auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    for (uint32_t x = 0; x < w; ++x) line[x] = row[x] & 0x00FFFFFFu;  // B, G, R, reserved 0
+    for (size_t x = 0; x < w; ++x) line[x] = row[x] & 0x00FFFFFFu;  // B, G, R, reserved 0
     std::memcpy(dst, line.data(), rowBytes);
   }
   return out;

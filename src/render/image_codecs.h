@@ -18,6 +18,7 @@ QImage decodeBmp(std::string_view bytes);
 
 // A BMP file of the picture: 14-byte file header, 40-byte info header, 32 bits per pixel
 // (blue, green, red, reserved 0), bottom-up rows. Transparent pixels are laid on white first.
+// Empty for a picture whose byte size the format's 32-bit fields cannot hold.
 std::string encodeBmp(const QImage& image);
 
 // A PNG file of the picture (libpng); empty when encoding fails.

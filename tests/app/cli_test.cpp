@@ -5,7 +5,14 @@
 #include <filesystem>
 #include <set>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 #include "../project/fixtures.h"
+#include "memory_limit.h"
+#include "render/image_codecs.h"
 #include "app/project_json.h"
 #include "platform/scripted_dialogs.h"
 #include "project/project_loader.h"
@@ -33,6 +40,12 @@ RunResult labelprint(const std::string& args, const TempDir& scratch) {
 }
 
 std::string sampleVlb() { return std::string(LP_BUILD_DIR) + "/VLB/VLB.vlb"; }
+
+std::string encodePngOfOnePixel() {
+  QImage one(1, 1, QImage::Format_RGB32);
+  one.fill(Qt::red);
+  return encodePng(one);
+}
 
 // A run directory with the built symbol library and the packed sample project.
 void makeRunDir(const std::string& runDir) {
@@ -164,7 +177,8 @@ TEST(PackUnpack, SampleHasEveryKindAndLoads) {
   ScriptedDialogs dialogs;
   test::RecordingFonts fonts;
   std::vector<std::string> registered;
-  LoadContext context{run.path, dialogs, fonts, registered, {}};
+  createFolders(run / "temp");
+  LoadContext context{run.path, run / "temp", dialogs, fonts, registered, {}};
   ProjectFile file;
   LabelProject project;
   ASSERT_TRUE(loadProject(run / "VLB/VLB.vlb", file, project, context));
@@ -184,65 +198,217 @@ TEST(PackUnpack, SampleHasEveryKindAndLoads) {
   EXPECT_TRUE(fileExists(gbkToUtf8(project.dataSource.sourceFile)));
 }
 
-TEST(PackUnpack, HandWrittenDescriptions) {
+// Hand-written descriptions: what pack accepts, and each refusal naming what is wrong.
+TEST(PackUnpack, PackCases) {
   TempDir dir;
   writeFile(dir / "a.txt", "x");
+  writeFile(dir / "font.ttf", "FONT");
+  ASSERT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0600), 0);
+  const std::string size = R"("labelLength": 400, "labelWidth": 600)";
+  const std::string project = R"("project": {)" + size + "}";
   struct Case {
     const char* name;
     std::string json;
     std::string errorPart;  // "" = success
+    bool lossy = false;
+    std::string out = "d.vlb";
   } cases[] = {
       {"minimal",
-       R"({"components": [{"kind": "Text", "content": "你好"}, {"record": "10|a|b|c|d|e|f|g|h|i"}]})",
+       "{" + project +
+           R"(, "components": [{"kind": "Text", "content": "你好"}, {"record": "10|a|b|c|d|e|f|g|h|i"}]})",
        ""},
-      {"file path", R"({"project": {"dataSource": {"sourceFile": {"file": "a.txt"}}}})", ""},
+      {"file path",
+       R"({"project": {"dataSource": {"sourceFile": {"file": "a.txt"}}, )" + size + "}}", ""},
       {"not json", "{", "offset"},
-      {"unknown kind", R"({"components": [{"kind": "Circle"}]})", "unknown kind"},
-      {"unknown field", R"({"components": [{"kind": "Text", "colour": 1}]})",
+      {"not an object", "[1]", "must be a JSON object"},
+      {"unknown kind", "{" + project + R"(, "components": [{"kind": "Circle"}]})",
+       "unknown kind"},
+      {"unknown field", "{" + project + R"(, "components": [{"kind": "Text", "colour": 1}]})",
        "no field \"colour\""},
-      {"bar in text", R"({"components": [{"kind": "QrCode", "content": "a|b"}]})",
+      {"bar in text", "{" + project + R"(, "components": [{"kind": "QrCode", "content": "a|b"}]})",
        "cannot be stored"},
-      {"not an integer", R"({"project": {"labelWidth": 1.5}})", "32-bit integer"},
-      {"missing font", R"({"fonts": ["none.ttf"]})", "cannot read"},
-      {"picture key", R"({"pictures": [{"key": "logo", "file": "a.txt"}]})", "$&$"},
+      {"not an integer", R"({"project": {"labelLength": 400, "labelWidth": 1.5}})",
+       "32-bit integer"},
+      {"missing font", "{" + project + R"(, "fonts": ["none.ttf"]})", "fonts[0]: 无法打开文件"},
+      {"font is a FIFO", "{" + project + R"(, "fonts": ["fifo.ttf"]})", "不是普通文件"},
+      {"picture key", "{" + project + R"(, "pictures": [{"key": "logo", "file": "a.txt"}]})",
+       "$&$"},
+      {"misspelt project key", R"({"project": {"labelLength": 400, "lableWidth": 600}})",
+       "project: unknown key \"lableWidth\""},
+      {"unknown top-level key", "{" + project + R"(, "component": []})",
+       "description: unknown key \"component\""},
+      {"unknown print setting",
+       R"({"project": {)" + size + R"(, "printSettings": {"copy": 2}}})",
+       "project.printSettings: unknown key \"copy\""},
+      {"no size", R"({"project": {"name": "x"}})", "label size must be positive"},
+      {"zero width", R"({"project": {"labelLength": 400, "labelWidth": 0}})",
+       "label size must be positive"},
+      {"label beyond the bound", R"({"project": {"labelLength": 400, "labelWidth": 20001}})",
+       "标签尺寸 400 x 20001"},
+      {"component beyond the bound",
+       "{" + project + R"(, "components": [{"kind": "Picture", "width": 32769, "height": 32768}]})",
+       "组件 com1 的尺寸 32769 x 32768"},
+      {"outside GBK",
+       "{" + project + R"(, "components": [{"kind": "Text", "content": "ok 😀"}]})",
+       "component 1.content: \"ok 😀\" holds characters GBK cannot store"},
+      {"outside GBK in a name", R"({"project": {"name": "€🙂", )" + size + "}}",
+       "project.name"},
+      {"outside GBK, lossy",
+       "{" + project + R"(, "components": [{"kind": "Text", "content": "ok 😀"}]})", "", true},
+      {"onto its description", "{" + project + "}", "it is the description being packed", false,
+       "d.json"},
+      {"onto its font", "{" + project + R"(, "fonts": ["font.ttf"]})",
+       "the description reads it as", false, "font.ttf"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(dir / "d.json", c.json);
-    const std::string error = packProject(dir / "d.json", dir / "d.vlb");
+    writeFile(dir / "d.vlb", "old");
+    PackOptions options;
+    options.lossy = c.lossy;
+    const std::string error = packProject(dir / "d.json", dir / c.out, options);
     if (c.errorPart.empty()) {
       EXPECT_EQ(error, "");
-    } else {
-      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+      continue;
     }
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    // Nothing was written: the old file and the inputs are as they were.
+    EXPECT_EQ(readFile(dir / "d.vlb"), "old");
+    EXPECT_EQ(readFile(dir / "d.json"), c.json);
+    EXPECT_EQ(readFile(dir / "font.ttf"), "FONT");
   }
 
-  writeFile(dir / "d.json", R"({"project": {"name": "名", "labelWidth": 300,
-      "dataSource": {"sourceFile": {"file": "a.txt"}, "sourceType": 7}},
-      "components": [{"kind": "Text", "content": "你好", "bold": true},
-                     {"record": "10|a|b|c|d|e|f|g|h|i"}, {"record": "1|broken"}]})");
-  ASSERT_EQ(packProject(dir / "d.json", dir / "d.vlb"), "");
+  // The lossy text is stored with "?".
+  writeFile(dir / "d.json", cases[20].json);
+  PackOptions lossy;
+  lossy.lossy = true;
+  ASSERT_EQ(packProject(dir / "d.json", dir / "d.vlb", lossy), "");
   ProjectFile file;
   ScriptedDialogs dialogs;
   std::string pw = kProjectPassword;
   ASSERT_TRUE(file.load(dir / "d.vlb", pw, dialogs));
-  EXPECT_EQ(decodeValue(file.getValue("projname")), utf8ToGbk("名"));
-  EXPECT_EQ(decodeValue(file.getValue("width")), "300");
-  EXPECT_EQ(decodeValue(file.getValue("long")), "0");
-  EXPECT_EQ(decodeValue(file.getValue("sourcefile")), dir / "a.txt");
-  EXPECT_EQ(decodeValue(file.getValue("comcount")), "3");
-  EXPECT_EQ(decodeValue(file.getValue("com1")), utf8ToGbk("1|0|0|0|0|宋体|9|1|0||0||0|0||你好|0"));
-  EXPECT_EQ(decodeValue(file.getValue("com3")), "1|broken");
+  EXPECT_EQ(decodeValue(file.getValue("com1")), "1|0|0|0|0|\xCB\xCE\xCC\xE5|9|0|0||0||0|0||ok ?|0");
 
-  // Unpacking keeps the rejected and unknown records in place.
-  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "u.json", dialogs), "");
-  const std::string json = readFile(dir / "u.json").value();
-  EXPECT_NE(json.find("\"record\": \"1|broken\""), std::string::npos);
-  EXPECT_NE(json.find("\"record\": \"10|a|b|c|d|e|f|g|h|i\""), std::string::npos);
-  ASSERT_EQ(packProject(dir / "u.json", dir / "u.vlb"), "");
+  // Through the command line: --lossy, and a FIFO as the description fails at once.
+  TempDir scratch;
+  EXPECT_EQ(labelprint("pack " + (dir / "d.json") + " -o " + (dir / "e.vlb"), scratch).code, 1);
+  EXPECT_EQ(labelprint("pack --lossy " + (dir / "d.json") + " -o " + (dir / "e.vlb"), scratch).code,
+            0);
+  EXPECT_EQ(readFile(dir / "e.vlb"), readFile(dir / "d.vlb"));
+  RunResult r = labelprint("pack " + (dir / "fifo.ttf") + " -o " + (dir / "e.vlb"), scratch);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
+}
+
+// pack writes a new file beside the old one and renames it: a write that fails (here: a file
+// size limit, as a full disk would) leaves the old project whole.
+TEST(PackUnpack, FailedPackKeepsTheOldProject) {
+  TempDir dir;
+  writeFile(dir / "big.png", std::string(200000, 'p'));
+  writeFile(dir / "d.json",
+            R"({"project": {"labelLength": 400, "labelWidth": 600},
+                "pictures": [{"key": "$&$big", "file": "big.png"}]})");
+  ASSERT_EQ(packProject(dir / "d.json", dir / "old.vlb"), "");
+  const std::string old = readFile(dir / "old.vlb").value();
+  writeFile(dir / "big.png", std::string(400000, 'q'));
+  const int code = test::inChildWithAddressSpace(1LL << 40, [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize{static_cast<rlim_t>(old.size() + 100), static_cast<rlim_t>(old.size() + 100)};
+    setrlimit(RLIMIT_FSIZE, &fsize);
+    const std::string error = packProject(dir / "d.json", dir / "old.vlb");
+    return error.find("无法写入文件：" + (dir / "old.vlb")) == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readFile(dir / "old.vlb"), old);
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+}
+
+TEST(PackUnpack, UnpackCases) {
+  TempDir dir;
+  createFolders(dir / "out/data");
+  writeFile(dir / "out/data/a.txt", "x");
+  writeFile(dir / "logo.png", encodePngOfOnePixel());
+  writeFile(dir / "d.json", R"({"project": {"labelLength": 400, "labelWidth": 600,
+      "dataSource": {"sourceFile": {"file": "out/data/a.txt"}, "sourceType": 7}},
+      "pictures": [{"key": "$&$logo", "file": "logo.png"}],
+      "components": [{"kind": "Text", "content": "你好", "bold": true,
+                      "boundSource": {"file": "out/data/a.txt"}, "boundField": 2},
+                     {"kind": "Picture", "pictureSource": "/elsewhere/p.png"},
+                     {"record": "10|a|b|c|d|e|f|g|h|i"}, {"record": "1|broken"}]})");
+  ASSERT_EQ(packProject(dir / "d.json", dir / "d.vlb"), "");
+  ScriptedDialogs dialogs;
+
+  // Paths below the JSON file's folder are written relative to it, others as they are; keys
+  // come in the order of the documentation.
+  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "out/u.json", dialogs), "");
+  const std::string json = readFile(dir / "out/u.json").value();
+  EXPECT_NE(json.find(R"("sourceFile": {
+        "file": "data/a.txt"
+      })"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("boundSource": {
+        "file": "data/a.txt"
+      })"),
+            std::string::npos);
+  EXPECT_NE(json.find(R"("pictureSource": "/elsewhere/p.png")"), std::string::npos);
+  EXPECT_NE(json.find(R"("record": "1|broken")"), std::string::npos);
+  EXPECT_NE(json.find(R"("record": "10|a|b|c|d|e|f|g|h|i")"), std::string::npos);
+  const char* order[] = {"\"project\"",       "\"projectId\"",   "\"name\"",
+                         "\"createdAt\"",     "\"labelLength\"", "\"labelWidth\"",
+                         "\"saveTo\"",        "\"batch\"",       "\"printerName\"",
+                         "\"sourceWizard\"",  "\"fileVersion\"", "\"softwareVersion\"",
+                         "\"dataSource\"",    "\"sourceFile\"",  "\"sourceType\"",
+                         "\"printSettings\"", "\"printWizard\"", "\"copies\"",
+                         "\"printMode\"",     "\"fonts\"",       "\"pictures\"",
+                         "\"key\"",           "\"file\": \"u.files/picture1.png\"",
+                         "\"components\"",    "\"kind\": \"Text\"", "\"left\"",
+                         "\"top\"",           "\"width\"",       "\"height\"",
+                         "\"fontName\""};
+  size_t at = 0;
+  for (const char* key : order) {
+    const size_t found = json.find(key, at);
+    EXPECT_NE(found, std::string::npos) << key << " out of order";
+    if (found != std::string::npos) at = found;
+  }
+  // Packing the unpacked description gives the same project.
+  ASSERT_EQ(packProject(dir / "out/u.json", dir / "u.vlb"), "");
   EXPECT_EQ(readFile(dir / "u.vlb"), readFile(dir / "d.vlb"));
 
-  EXPECT_NE(unpackProject(dir / "none.vlb", dir / "x.json", dialogs), "");
+  // Unpacking again replaces the files it wrote and keeps anything else in the folder.
+  writeFile(dir / "out/u.files/mine.txt", "keep");
+  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "out/u.json", dialogs), "");
+  EXPECT_EQ(readFile(dir / "out/u.files/mine.txt"), "keep");
+  EXPECT_TRUE(fs::exists(dir / "out/u.files/picture1.png"));
+
+  // Refusals, each before anything is written.
+  createFolders(dir / "out/user.files");
+  writeFile(dir / "out/user.files/notes.txt", "mine");
+  writeFile(dir / "out/file.files", "a file");
+  struct Refusal {
+    const char* name;
+    std::string project, json, errorPart;
+  } refusals[] = {
+      {"a folder unpack did not make", dir / "d.vlb", dir / "out/user.json",
+       "was not written by unpack"},
+      {"a file in the folder's place", dir / "d.vlb", dir / "out/file.json",
+       "was not written by unpack"},
+      {"onto its input", dir / "d.vlb", dir / "d.vlb", "it is the project being unpacked"},
+      {"input inside the folder", dir / "out/u.files/picture1.png", dir / "out/u.json",
+       "holds the project being unpacked"},
+      {"missing input", dir / "none.vlb", dir / "x.json", "cannot read"},
+  };
+  const std::string project = readFile(dir / "d.vlb").value();
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    const std::string error = unpackProject(c.project, c.json, dialogs);
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+  }
+  EXPECT_EQ(readFile(dir / "d.vlb"), project);
+  EXPECT_EQ(readFile(dir / "out/user.files/notes.txt"), "mine");
+  EXPECT_EQ(readFile(dir / "out/file.files"), "a file");
+  EXPECT_FALSE(fs::exists(dir / "out/user.json"));
 }
 
 }  // namespace

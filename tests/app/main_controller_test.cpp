@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "../project/fixtures.h"
@@ -63,9 +66,9 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
   test::makeSymbolLibrary(dir.path);
   writeProject();
   int prepared = 0;
-  controller->prepare = [&](LabelComponent& c, const ProjectFile&) {
+  controller->prepare = [&](std::vector<LabelComponent>& components, const ProjectFile&) {
     ++prepared;
-    c.qrPicture = "QR";
+    for (auto& c : components) c.qrPicture = "QR";
   };
   controller->previewRenderer = [](LabelProject& p) {
     return "BMP of " + std::to_string(p.components.size());
@@ -85,7 +88,9 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
   // Symbol fonts first, then the project's font.
   EXPECT_EQ(fonts.added,
             (std::vector<std::string>{dir / "ICOFont/VemloICOFONT1.dat",
-                                      dir / "ICOFont/VemloICOFONT2.dat", dir / "temp/font1.ttf"}));
+                                      dir / "ICOFont/VemloICOFONT2.dat",
+                                      controller->tempDir() + "/font1.ttf"}));
+  EXPECT_EQ(std::filesystem::path(controller->tempDir()).parent_path(), dir / "temp");
   EXPECT_EQ(controller->symbolLibrary().records().size(), 2u);
 
   // The binding window hands back a changed copy; the summary follows it.
@@ -147,7 +152,7 @@ TEST_F(ControllerTest, ExitQuestionAndCleanUp) {
   }
   // Cancel keeps everything in place.
   EXPECT_EQ(fonts.active.size(), 3u);
-  EXPECT_TRUE(std::filesystem::exists(dir / "temp/font1.ttf"));
+  EXPECT_TRUE(std::filesystem::exists(controller->tempDir() + "/font1.ttf"));
 
   EXPECT_TRUE(controller->onExit());
   EXPECT_TRUE(fonts.active.empty());
@@ -227,7 +232,7 @@ TEST_F(ControllerTest, SaveAsWritesTheBindingsAndReopens) {
   EXPECT_EQ(p.components[0].boundField, 2);
   EXPECT_EQ(p.components[0].content, "abc");
   EXPECT_EQ(p.name, controller->project().name);
-  EXPECT_EQ(fonts.added.back(), dir / "temp/font1.ttf");  // the embedded font travelled along
+  EXPECT_EQ(fonts.added.back(), reopened.tempDir() + "/font1.ttf");  // the embedded font too
   EXPECT_NE(reopened.summary().find("路径：" + dir / "copy.vlb"), std::string::npos);
 
   // Saving again over the copy replaces it.
@@ -267,7 +272,9 @@ TEST_F(ControllerTest, ProjectFromAnotherPlaceAndThePathsInMessages) {
   controller->setProjectPath(elsewhere / "label.vlb");
   ASSERT_TRUE(controller->startUp());
   EXPECT_NE(controller->summary().find("路径：" + elsewhere / "label.vlb"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir / "temp/font1.ttf"));  // temp stays in the run dir
+  // temp stays in the run dir
+  EXPECT_EQ(std::filesystem::path(controller->tempDir()).parent_path(), dir / "temp");
+  EXPECT_TRUE(std::filesystem::exists(controller->tempDir() + "/font1.ttf"));
   controller->cleanUp();
 
   // Failures tell the dialogs which path they concern.
@@ -288,6 +295,69 @@ TEST_F(ControllerTest, ProjectFromAnotherPlaceAndThePathsInMessages) {
   MainController noSymbols(empty.path, logged, fonts);
   EXPECT_FALSE(noSymbols.startUp());
   EXPECT_EQ(logged.subjects, std::vector<std::string>{empty / "ICOFont"});
+}
+
+// Two instances on one run directory keep their files apart: each has its own folder in temp/,
+// and ending one leaves the other's files in place. A folder nobody holds (an instance that
+// died) is removed at the next start; a link in place of temp/ is replaced, never followed.
+TEST_F(ControllerTest, InstancesKeepTheirOwnTempFolders) {
+  namespace fs = std::filesystem;
+  test::makeSymbolLibrary(dir.path);
+  writeProject();
+  TempDir outside;
+  writeFile(outside / "keep", "x");
+  fs::create_directory_symlink(outside.path, dir / "temp");
+  ASSERT_TRUE(controller->startUp());
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "temp")));
+  EXPECT_EQ(readFile(outside / "keep"), "x");
+
+  writeFile(dir / "temp/999999-dead01/font1.ttf", "stale");
+  writeFile(dir / "temp/notes.txt", "not an instance's");
+  ScriptedDialogs otherDialogs;
+  RecordingFonts otherFonts;
+  MainController other(dir.path, otherDialogs, otherFonts);
+  ASSERT_TRUE(other.startUp());
+  EXPECT_NE(other.tempDir(), controller->tempDir());
+  EXPECT_FALSE(fs::exists(dir / "temp/999999-dead01"));
+  EXPECT_TRUE(fs::exists(dir / "temp/notes.txt"));
+  // The first instance's folder is locked, so the second start left it alone.
+  EXPECT_TRUE(fs::exists(controller->tempDir() + "/font1.ttf"));
+
+  const std::string first = controller->tempDir();
+  controller->cleanUp();
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(other.tempDir() + "/font1.ttf"));
+  other.cleanUp();
+  EXPECT_TRUE(fs::exists(dir / "temp/notes.txt"));  // temp/ stays while it holds other files
+  fs::remove(dir / "temp/notes.txt");
+  ASSERT_TRUE(other.startUp());
+  other.cleanUp();
+  EXPECT_FALSE(fs::exists(dir / "temp"));
+}
+
+// A run directory that cannot be written ends the start-up with a message saying so (it would
+// otherwise draw placeholders and fallback fonts without a word).
+TEST_F(ControllerTest, UnwritableRunDirectoryEndsTheStartUp) {
+  test::makeSymbolLibrary(dir.path);
+  writeProject();
+  const bool root = ::geteuid() == 0;
+  // Root writes anywhere: the check runs as "nobody" in a child, in a folder it may read only.
+  std::filesystem::permissions(dir.path, std::filesystem::perms(0555));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ScriptedDialogs d;
+    RecordingFonts f;
+    MainController c(dir.path, d, f);
+    const bool failed = !c.startUp() && d.asked.size() == 1 &&
+                        d.asked[0].text.rfind("运行目录无法写入：" + dir.path + "（", 0) == 0;
+    ::_exit(failed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  std::filesystem::permissions(dir.path, std::filesystem::perms(0700));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

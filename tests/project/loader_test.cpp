@@ -69,8 +69,10 @@ struct LoaderTest : ::testing::Test {
   ProjectFile file;
   LabelProject project;
   std::string path() { return dir / "VLB/VLB.vlb"; }
+  std::string temp() { return dir / "temp"; }
   bool load(PrepareHook prepare = {}) {
-    LoadContext context{dir.path, dialogs, fonts, registered, std::move(prepare)};
+    createFolders(temp());  // the controller makes the instance's folder before loading
+    LoadContext context{dir.path, temp(), dialogs, fonts, registered, std::move(prepare)};
     return loadProject(path(), file, project, context);
   }
 };
@@ -119,7 +121,7 @@ TEST_F(LoaderTest, EveryKey) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], 100 + i) << printKeys[i];
   EXPECT_TRUE(project.components.empty());  // no "comcount"
   EXPECT_TRUE(registered.empty());
-  EXPECT_FALSE(std::filesystem::exists(dir / "temp"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 
 TEST_F(LoaderTest, FontsAreExtractedAndRegistered) {
@@ -138,7 +140,7 @@ TEST_F(LoaderTest, FontsAreExtractedAndRegistered) {
   EXPECT_EQ(readFile(expected[2]), "FONT-3");
   EXPECT_FALSE(std::filesystem::exists(dir / "temp/old"));
 
-  // Loading again unregisters the old fonts first; fontn 0 removes the temp folder.
+  // Loading again unregisters the old fonts first; fontn 0 leaves the temp folder empty.
   ProjectBuilder none;
   none.value("fontn", "0");
   ASSERT_TRUE(none.write(path()));
@@ -146,7 +148,7 @@ TEST_F(LoaderTest, FontsAreExtractedAndRegistered) {
   EXPECT_EQ(fonts.removed, expected);
   EXPECT_TRUE(fonts.active.empty());
   EXPECT_TRUE(registered.empty());
-  EXPECT_FALSE(std::filesystem::exists(dir / "temp"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 
 TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
@@ -159,11 +161,16 @@ TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
       .value("com5", "10|1|2|3|4|5|6|7|8|9|10|11");
   ASSERT_TRUE(b.write(path()));
   std::vector<int64_t> prepared;
-  ASSERT_TRUE(load([&](LabelComponent& c, const ProjectFile& f) {
-    prepared.push_back(c.number);
+  int calls = 0;
+  ASSERT_TRUE(load([&](std::vector<LabelComponent>& components, const ProjectFile& f) {
+    ++calls;
     EXPECT_EQ(&f, &file);
-    c.qrPicture = "prepared";
+    for (auto& c : components) {
+      prepared.push_back(c.number);
+      c.qrPicture = "prepared";
+    }
   }));
+  EXPECT_EQ(calls, 1);
   ASSERT_EQ(project.components.size(), 4u);
   EXPECT_EQ(project.components[0].content, utf8ToGbk("你好"));
   EXPECT_EQ(project.components[0].font.name, utf8ToGbk("黑体"));
@@ -171,7 +178,7 @@ TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
   EXPECT_EQ(project.components[1].qrPicture, "prepared");
   EXPECT_EQ(project.components[2].pictureSource, "$&$pic");
   EXPECT_EQ(project.components[3].kind, 10);
-  EXPECT_EQ(prepared, (std::vector<int64_t>{2, 4}));
+  EXPECT_EQ(prepared, (std::vector<int64_t>{1, 2, 4, 5}));
 }
 
 TEST_F(LoaderTest, MissingAndDamagedFiles) {
@@ -207,21 +214,26 @@ TEST_F(LoaderTest, AbsurdCountsStayBounded) {
 }
 
 TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
-  // Written with another password: the load succeeds, but no key matches.
+  // Written with another password: uncompressed, the load succeeds but no key matches;
+  // compressed, the block does not inflate and the file is damaged.
   createFolders(dir / "VLB");
-  {
+  for (bool compressed : {false, true}) {
+    ScriptedDialogs writing;
     ProjectFile other;
-    other.create(path(), dialogs);
+    other.create(path(), writing);
     other.add("projname", encodeValue("x"), "");
     other.add("comcount", encodeValue("1"), "");
-    other.save(true, "another password");
+    other.save(compressed, "another password");
+    EXPECT_EQ(load(), !compressed);
+    EXPECT_EQ(project.name, "");
+    EXPECT_TRUE(project.components.empty());
   }
-  ASSERT_TRUE(load());
-  EXPECT_EQ(project.name, "");
-  EXPECT_TRUE(project.components.empty());
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].text, "项目文件读取错误，文件可能已损坏！");
+  dialogs.asked.clear();
 
   // Random bodies behind a good header, compressed flag on and off: never a crash, never a
-  // file outside the temp folder.
+  // file outside the temp folder; a compressed body that does not inflate is damaged.
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     std::string bytes = ProjectFile::header();
@@ -233,12 +245,75 @@ TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
     if (round % 4 == 1) body.insert(0, "\x0D\x0F\x3E\x03");
     rc4Apply(body, kProjectPassword);
     writeFile(path(), bytes + body);
-    EXPECT_TRUE(load());
+    EXPECT_EQ(load(), round % 2 == 0);
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
     EXPECT_TRUE(entry.path().filename() == "VLB" || entry.path().filename() == "temp")
         << entry.path();
-  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_EQ(dialogs.asked.size(), 100u);
+  // Damaged, or a stored raw length beyond the bound.
+  for (const auto& asked : dialogs.asked)
+    EXPECT_TRUE(asked.text == "项目文件读取错误，文件可能已损坏！" ||
+                asked.text.rfind("项目文件内容过大", 0) == 0)
+        << asked.text;
+}
+
+// Sizes that would make the program allocate gigabytes are refused before anything is drawn,
+// with a message that says which size; sizes at the bounds load.
+TEST_F(LoaderTest, LabelAndComponentSizesAreBounded) {
+  struct Case {
+    const char* name;
+    std::string length, width, component;
+    const char* messagePart;  // nullptr: loads
+  } cases[] = {
+      {"largest label", "20000", "6000", textRecord("a"), nullptr},
+      {"negative within bounds", "-5", "100", textRecord("a"), nullptr},
+      {"label too long", "20001", "100", textRecord("a"), "标签尺寸 20001 x 100"},
+      {"label area", "20000", "20000", textRecord("a"), "标签尺寸 20000 x 20000"},
+      {"huge picture", "400", "600", "2|0|0|32769|32768|NULL|0||0|0||$&$x|0",
+       "组件 com1 的尺寸 32769 x 32768"},
+      {"negative huge", "400", "600", "7|0|0|-30000|10|NULL|0||0|0||0|1|0|0|0|0|0|0",
+       "组件 com1 的尺寸 -30000 x 10"},
+      {"far away", "400", "600", "1|2147483647|0|10|10|黑体|9|0|0|NULL|0||0|0||x|0",
+       "组件 com1 的位置 2147483647, 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.asked.clear();
+    ProjectBuilder b;
+    b.value("long", c.length)
+        .value("width", c.width)
+        .value("fontn", "1")
+        .raw("font1", "F", "")
+        .value("comcount", "1")
+        .value("com1", c.component);
+    ASSERT_TRUE(b.write(path()));
+    int prepared = 0;
+    const bool loaded = load([&](std::vector<LabelComponent>&, const ProjectFile&) { ++prepared; });
+    if (!c.messagePart) {
+      EXPECT_TRUE(loaded);
+      EXPECT_TRUE(dialogs.asked.empty());
+      continue;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(prepared, 0);
+    EXPECT_TRUE(registered.empty());
+    EXPECT_TRUE(fonts.active.empty());
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text.rfind("标签项目不受支持：", 0), 0u) << dialogs.asked[0].text;
+    EXPECT_NE(dialogs.asked[0].text.find(c.messagePart), std::string::npos)
+        << dialogs.asked[0].text;
+  }
+}
+
+// A read error of the project file (here: /proc/self/mem, which fails with EIO at offset 0)
+// is a message naming the file, not an exception.
+TEST_F(LoaderTest, ReadErrorIsAMessageNamingTheFile) {
+  createFolders(dir / "VLB");
+  std::filesystem::create_symlink("/proc/self/mem", path());
+  EXPECT_FALSE(load());
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].text, "读取文件出错：" + path() + "（Input/output error）");
 }
 
 TEST(TempPicturePath, StaysInsideTheTempFolder) {
@@ -250,12 +325,12 @@ TEST(TempPicturePath, StaysInsideTheTempFolder) {
                               std::string(600, 'k'),
                               "$&$" + std::string(300, '\xB0')};
   for (const auto& key : keys) {
-    const std::filesystem::path p = tempPicturePath("/run", key);
-    EXPECT_EQ(p.parent_path(), "/run/temp") << key;
+    const std::filesystem::path p = tempPicturePath("/run/temp/7-abcdef", key);
+    EXPECT_EQ(p.parent_path(), "/run/temp/7-abcdef") << key;
     EXPECT_LT(p.filename().string().size(), 255u);
     EXPECT_NE(p.filename(), "..");
   }
-  EXPECT_EQ(tempPicturePath("/run", "$&$logo"), "/run/temp/$&$logo.dat");
+  EXPECT_EQ(tempPicturePath("/run/temp/7-abcdef", "$&$logo"), "/run/temp/7-abcdef/$&$logo.dat");
 }
 
 TEST(Summary, ByteForByte) {

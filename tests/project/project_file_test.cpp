@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "common/rc4.h"
 #include "fixtures.h"
+#include "memory_limit.h"
 #include "platform/scripted_dialogs.h"
 
 namespace lp {
@@ -150,7 +151,7 @@ TEST(ProjectFile, HeaderCheckFailures) {
   writeFile(dir / "empty.vlb", "");
   writeFile(dir / "short.vlb", kHeader.substr(0, 9));
   writeFile(dir / "wrong.vlb", "OP268\x0F\x74\xD3\x84\x77" + std::string(4, '\0'));
-  for (const char* name : {"empty.vlb", "short.vlb", "wrong.vlb", "missing.vlb"}) {
+  for (const char* name : {"empty.vlb", "short.vlb", "wrong.vlb"}) {
     SCOPED_TRACE(name);
     ScriptedDialogs d;
     ProjectFile f;
@@ -165,7 +166,9 @@ TEST(ProjectFile, HeaderCheckFailures) {
   }
 }
 
-TEST(ProjectFile, DamagedBodiesLoadAsEmpty) {
+// A compressed block that does not inflate to its stored length is a damaged file (it must not
+// open as an empty project and print blank labels); a block that stores length 0 is empty.
+TEST(ProjectFile, DamagedCompressedBlocksAreRefused) {
   TempDir dir;
   const std::string raw = ProjectFile::serialise({{"a", "1", "t"}});
   uLongf zlen = compressBound(raw.size());
@@ -173,21 +176,26 @@ TEST(ProjectFile, DamagedBodiesLoadAsEmpty) {
   compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
             raw.size(), Z_DEFAULT_COMPRESSION);
   z.resize(zlen);
+  const char* damaged = "项目文件读取错误，文件可能已损坏！";
   struct Case {
     const char* name;
     std::string payload;
-    size_t entries;
+    int entries;  // -1: refused as damaged
+    const char* message = nullptr;
   } cases[] = {
       {"header only", "", 0},
       {"good block", le32(0x033E0F0D) + le32(raw.size()) + z, 1},
-      {"short block", le32(0x033E0F0D) + "\x01", 0},
-      {"bad magic", le32(0x033E0F0E) + le32(raw.size()) + z, 0},
       {"zero length", le32(0x033E0F0D) + le32(0) + z, 0},
-      {"truncated stream", le32(0x033E0F0D) + le32(raw.size()) + z.substr(0, z.size() / 2), 0},
-      {"garbage stream", le32(0x033E0F0D) + le32(raw.size()) + "garbage!", 0},
-      {"output over twice the length", le32(0x033E0F0D) + le32(raw.size() / 3) + z, 0},
-      // A forged length of 4 GiB must not be allocated up front.
-      {"huge stored length", le32(0x033E0F0D) + le32(0xFFFFFFFF) + z, 1},
+      {"output up to twice the length", le32(0x033E0F0D) + le32(raw.size() / 2 + 1) + z, 1},
+      {"short block", le32(0x033E0F0D) + "\x01", -1, damaged},
+      {"bad magic", le32(0x033E0F0E) + le32(raw.size()) + z, -1, damaged},
+      {"truncated stream", le32(0x033E0F0D) + le32(raw.size()) + z.substr(0, z.size() / 2), -1,
+       damaged},
+      {"garbage stream", le32(0x033E0F0D) + le32(raw.size()) + "garbage!", -1, damaged},
+      {"output over twice the length", le32(0x033E0F0D) + le32(raw.size() / 3) + z, -1, damaged},
+      {"length not reached", le32(0x033E0F0D) + le32(raw.size() + 1) + z, -1, damaged},
+      // Beyond the raw-length bound: refused before anything is inflated.
+      {"huge stored length", le32(0x033E0F0D) + le32(0xFFFFFFFF) + z, -1, "项目文件内容过大"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,10 +205,54 @@ TEST(ProjectFile, DamagedBodiesLoadAsEmpty) {
     writeFile(dir / "d.vlb", bytes);
     ScriptedDialogs d;
     ProjectFile f;
+    f.add("kept", "1", "");
     std::string pw = kProjectPassword;
-    EXPECT_TRUE(f.load(dir / "d.vlb", pw, d));
-    EXPECT_EQ(f.count(), c.entries);
-    EXPECT_TRUE(d.asked.empty());
+    if (c.entries >= 0) {
+      EXPECT_TRUE(f.load(dir / "d.vlb", pw, d));
+      EXPECT_EQ(f.count(), size_t(c.entries));
+      EXPECT_TRUE(d.asked.empty());
+      continue;
+    }
+    EXPECT_FALSE(f.load(dir / "d.vlb", pw, d));
+    EXPECT_EQ(f.getValue("kept"), "1");
+    ASSERT_EQ(d.asked.size(), 1u);
+    EXPECT_EQ(d.asked[0].text.rfind(c.message, 0), 0u) << d.asked[0].text;
+  }
+}
+
+// A block of 1 MB that inflates about 1000:1 past the raw-length bound is refused after the
+// bound, not after gigabytes: checked in a child whose address space is limited.
+TEST(ProjectFile, InflationStopsAtTheRawLengthBound) {
+  if (test::underAddressSanitizer()) GTEST_SKIP() << "address-space limits do not mix with ASan";
+  TempDir dir;
+  // 1 GiB of zeros, deflated chunk by chunk (about 1 MB).
+  z_stream zs{};
+  ASSERT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+  const std::string zeros(1 << 20, '\0');
+  std::string z;
+  char out[65536];
+  for (int i = 0; i < 1024; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    zs.avail_in = zeros.size();
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(out);
+      zs.avail_out = sizeof out;
+      deflate(&zs, i == 1023 ? Z_FINISH : Z_NO_FLUSH);
+      z.append(out, sizeof out - zs.avail_out);
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  // A stored length of 4 GiB is refused at once; one at the bound stops inflating there.
+  for (uint32_t stored : {uint32_t{0xFFFFFFFF}, uint32_t{256} << 20}) {
+    writeFile(dir / "bomb.vlb",
+              containerBytes(le32(0x033E0F0D) + le32(stored) + z, 1, 1, kProjectPassword));
+    const int code = test::inChildWithAddressSpace(1LL << 30, [&] {
+      ScriptedDialogs d;
+      ProjectFile f;
+      std::string pw = kProjectPassword;
+      return !f.load(dir / "bomb.vlb", pw, d) && d.asked.size() == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << stored;
   }
 }
 
@@ -224,16 +276,19 @@ TEST(ProjectFile, PasswordPromptAndWrongPassword) {
   EXPECT_EQ(d.asked[0].text, "请输入项目文件密码");
   EXPECT_EQ(d.asked[0].caption, "需要密码");
 
-  // Cancelled box: loading goes on with no password, the content is scrambled.
+  // Cancelled box: loading goes on with no password; the scrambled compressed block does not
+  // inflate, so the file reads as damaged. Uncompressed, the content is scrambled.
   std::string none;
-  ASSERT_TRUE(g.load(dir / "p.vlb", none, d));
+  EXPECT_FALSE(g.load(dir / "p.vlb", none, d));
   EXPECT_EQ(none, "");
-  EXPECT_EQ(g.getValue("key"), "");
+  ASSERT_EQ(d.asked.size(), 3u);
+  EXPECT_EQ(d.asked[2].text, "项目文件读取错误，文件可能已损坏！");
 
+  f.save(false, "secret");
   std::string wrong = "guess";
   ASSERT_TRUE(g.load(dir / "p.vlb", wrong, d));
   EXPECT_EQ(g.getValue("key"), "");
-  EXPECT_EQ(d.asked.size(), 2u);
+  EXPECT_EQ(d.asked.size(), 3u);
 }
 
 }  // namespace

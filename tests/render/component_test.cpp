@@ -2,6 +2,8 @@
 // placeholder, QR pictures and prepareComponent.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "common/gbk.h"
 #include "common/rc4.h"
 #include "decode.h"
+#include "memory_limit.h"
 #include "project/project_loader.h"
 #include "render/bicubic.h"
 #include "render/component_drawing.h"
@@ -157,7 +160,9 @@ TEST_F(PrepareComponent, QrCodesBecomeSquare) {
   EXPECT_EQ(test::decodeOne(img), "编号 12345");
 }
 
-TEST_F(PrepareComponent, PicturesFromEntriesFilesOrThePlaceholder) {
+// A picture that cannot be shown leaves `picture` empty (the renderer draws the placeholder);
+// only regular files are read, so a FIFO neither blocks nor counts as a picture.
+TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
   QImage red(8, 4, QImage::Format_RGB32);
   red.fill(qRgb(255, 0, 0));
   const std::string png = encodePng(red);
@@ -166,40 +171,76 @@ TEST_F(PrepareComponent, PicturesFromEntriesFilesOrThePlaceholder) {
   file.add("$&$pic3", "not a picture", "bad.png");
   const std::string picFile = (runDir / "red.png").string();
   ASSERT_TRUE(writeFile(picFile, png));
+  const std::string fifo = (runDir / "fifo.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     std::string source;
-    bool placeholder;
-  } cases[] = {{"$&$pic1", false},
-               {"$&$pic2", true},
-               {"$&$pic3", true},
-               {picFile, false},
-               {(runDir / "missing.png").string(), true},
-               {"", true}};
+    bool shown;
+  } cases[] = {{"$&$pic1", true},
+               {"$&$pic2", false},
+               {"$&$pic3", false},
+               {picFile, true},
+               {(runDir / "missing.png").string(), false},
+               {fifo, false},
+               {runDir.string(), false},
+               {"", false}};
+  std::vector<LabelComponent> components;
   for (const Case& cs : cases) {
-    SCOPED_TRACE(cs.source);
     LabelComponent c;
     c.kind = 2;
     c.kindName = kindNameOf(2);
     c.width = 120;
     c.height = 60;
+    c.picture = "stale";
     c.pictureSource = cs.source;
-    prepareComponent(c, file, runDir.string());
-    const QImage img = decodeImage(c.picture);
-    ASSERT_EQ(img.size(), QSize(120, 60));
-    if (cs.placeholder) {
-      EXPECT_EQ(c.pictureAsLoaded, c.picture);
-      EXPECT_EQ(img.pixel(2, 2), qRgb(255, 255, 255));
-      EXPECT_FALSE(inkBox(img).isNull());
-    } else {
-      EXPECT_EQ(c.pictureAsLoaded, png);
-      EXPECT_EQ(img.pixel(60, 30), qRgb(255, 0, 0));
+    components.push_back(c);
+  }
+  // Twice, in other sizes, to share the decoded pictures.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    components.push_back(components[i]);
+    components.back().width = 30;
+  }
+  prepareComponents(components, file, runDir.string());
+  for (size_t i = 0; i < components.size(); ++i) {
+    const Case& cs = cases[i % std::size(cases)];
+    SCOPED_TRACE(cs.source + " #" + std::to_string(i));
+    const LabelComponent& c = components[i];
+    if (!cs.shown) {
+      EXPECT_EQ(c.picture, "");
+      continue;
     }
+    const QImage img = decodeImage(c.picture);
+    ASSERT_EQ(img.size(), QSize(c.width, 60));
+    EXPECT_EQ(img.pixel(c.width / 2, 30), qRgb(255, 0, 0));
   }
   // The entry was written to the temp folder under its key.
   auto written = readFile(tempPicturePath(runDir.string(), "$&$pic1"));
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, png);
+}
+
+// Components of every size the loader accepts: no component shows a stored placeholder (it is
+// drawn when needed), so a few large Picture components without a picture cost nothing.
+TEST_F(PrepareComponent, LargePictureComponentsWithoutAPictureStayEmpty) {
+  std::vector<LabelComponent> components(4);
+  for (auto& c : components) {
+    c.kind = 2;
+    c.width = 10000;
+    c.height = 10000;
+  }
+  const int code = test::inChildWithAddressSpace(1LL << 30, [&] {
+    prepareComponents(components, file, runDir.string());
+    for (const auto& c : components)
+      if (!c.picture.empty()) return 1;
+    return 0;
+  });
+  if (test::underAddressSanitizer()) {
+    prepareComponents(components, file, runDir.string());
+    for (const auto& c : components) EXPECT_EQ(c.picture, "");
+  } else {
+    EXPECT_EQ(code, 0);
+  }
 }
 
 }  // namespace
