@@ -28,10 +28,12 @@ struct RunResult {
   std::string out, err;
 };
 
-RunResult labelprint(const std::string& args, const TempDir& scratch) {
+// `prefix` runs in the shell first (a ulimit, for example).
+RunResult labelprint(const std::string& args, const TempDir& scratch,
+                     const std::string& prefix = "") {
   const std::string out = scratch / "stdout", err = scratch / "stderr";
   // A private runtime folder keeps Qt's warning about a missing one off stderr.
-  const std::string cmd = "XDG_RUNTIME_DIR=" + std::string(LP_BUILD_DIR) + "/xdg-runtime " +
+  const std::string cmd = prefix + "XDG_RUNTIME_DIR=" + std::string(LP_BUILD_DIR) + "/xdg-runtime " +
                           std::string(LP_BUILD_DIR) + "/labelprint " + args + " >" + out + " 2>" +
                           err;
   int status = std::system(cmd.c_str());
@@ -159,6 +161,38 @@ TEST(Cli, GuiWithoutADisplaySaysSoAndEnds) {
     EXPECT_EQ(err.rfind("labelprint: ", 0), 0u) << err;
     EXPECT_NE(err.find("主窗口不能打开"), std::string::npos) << err;
   }
+}
+
+// Damaged and hostile projects end the start-up with a message naming what is wrong, exit 1 and
+// temp/ removed: a read error (EIO from /proc/self/mem), a 305-byte project whose Picture
+// component would need a 4 GB placeholder (checked within 1 GB of address space).
+TEST(CliSummary, HostileProjectsEndWithAMessage) {
+  TempDir run, scratch;
+  makeRunDir(run.path);
+  fs::remove(run / "VLB/VLB.vlb");
+  fs::create_symlink("/proc/self/mem", run / "VLB/VLB.vlb");
+  RunResult r = labelprint("summary --dir " + run.path, scratch);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind("读取文件出错：" + run.path + "/VLB/VLB.vlb（Input/output error）\n", 0),
+            0u)
+      << r.err;
+  EXPECT_FALSE(fs::exists(run / "temp"));
+
+  fs::remove(run / "VLB/VLB.vlb");
+  test::ProjectBuilder b;
+  b.value("long", "400")
+      .value("width", "600")
+      .value("comcount", "1")
+      .value("com1", "2|0|0|32769|32768|NULL|0||0|0||$&$x|0");
+  ASSERT_TRUE(b.write(run / "VLB/VLB.vlb"));
+  EXPECT_LT(fs::file_size(run / "VLB/VLB.vlb"), 400u);
+  const std::string limit = test::underAddressSanitizer() ? "" : "ulimit -v 1048576; ";
+  r = labelprint("summary --dir " + run.path, scratch, limit);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("标签项目不受支持：组件 com1 的尺寸 32769 x 32768 超出上限"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(run / "temp"));
 }
 
 TEST(PackUnpack, SampleRoundTripIsByteIdentical) {

@@ -15,6 +15,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "datasource/record_source.h"
 #include "datasource/txt_data_source.h"
 #include "lock_holder.h"
@@ -169,6 +170,26 @@ TEST_F(TxtFileTest, ChangedFileIsSeenAtOnce) {
   write("h\nx\n");
   ASSERT_EQ(reader.readRecord(path, 1, line), Outcome::Found);
   EXPECT_EQ(line, "x");
+}
+
+// A line longer than the record bound is refused before it is allocated, with the reason; the
+// records around it and a line at the bound read as usual.
+TEST_F(TxtFileTest, RecordsLongerThanTheBoundAreRefused) {
+  const std::string atBound(limits::kMaxTxtRecordBytes, ',');
+  const std::string tooLong(limits::kMaxTxtRecordBytes + 1, ',');
+  std::string path = write("h\n" + atBound + "\r\n" + tooLong + "\nlast");
+  TxtReader reader;
+  std::string line;
+  ASSERT_EQ(reader.readRecord(path, 1, line), Outcome::Found);
+  EXPECT_EQ(line, atBound);
+  EXPECT_EQ(reader.readRecord(path, 2, line), Outcome::OpenFailed);
+  EXPECT_EQ(reader.lastError(), "第 2 条记录超过 1048576 字节");
+  ASSERT_EQ(reader.readRecord(path, 3, line), Outcome::Found);
+  EXPECT_EQ(line, "last");
+
+  path = write(tooLong + "\nr1\n", "header.txt");
+  EXPECT_FALSE(reader.readHead(path));
+  EXPECT_EQ(reader.lastError(), "标题行超过 1048576 字节");
 }
 
 TEST_F(TxtFileTest, LongFileInOrderAndAcrossChunks) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/limits.h"
 #include "decode.h"
 #include "platform/scripted_dialogs.h"
 #include "render/code128_encoder.h"
@@ -224,6 +225,32 @@ TEST(Code128, BytesCodeSetBCannotCarryGiveNoBarcode) {
     EXPECT_TRUE(enc.drawCode128(s).isNull());
   }
   EXPECT_FALSE(enc.hasWideCharacters("AZ az 09 ~"));
+}
+
+// Data up to the length bound is encoded with the right check symbol (the weighted sum kept
+// modulo 103 gives what an exact sum gives); longer data fails cleanly, nothing drawn.
+TEST(Barcodes, DataLengthIsBounded) {
+  Code128Encoder enc;
+  const std::string longest(limits::kMaxBarcodeData, 'A');
+  const std::vector<int> symbols = enc.symbols(longest);
+  ASSERT_EQ(symbols.size(), longest.size() + 3);
+  int64_t sum = symbols[0];
+  for (size_t i = 1; i + 2 < symbols.size(); ++i) sum += static_cast<int64_t>(i) * symbols[i];
+  EXPECT_EQ(symbols[symbols.size() - 2], sum % 103);
+  EXPECT_EQ(test::decodeOne(enc.drawCode128(longest)), longest);
+  const std::string tooLong(limits::kMaxBarcodeData + 1, 'A');
+  EXPECT_TRUE(enc.symbols(tooLong).empty());
+  EXPECT_TRUE(enc.drawCode128(tooLong).isNull());
+  EXPECT_TRUE(enc.drawCode128(std::string(12000, 'A')).isNull());
+
+  const std::string code39(limits::kMaxBarcodeData, '7');
+  EXPECT_EQ(test::decodeOne(decodeImage(code39Picture(code39, 40, 96))), code39);
+  EXPECT_EQ(code39Picture(code39 + "7", 40, 96), "");
+  DrawCanvas canvas(96);
+  ASSERT_TRUE(canvas.create(100, 40, 0xFFFFFF));
+  EXPECT_FALSE(drawCode39(canvas, std::string(100000, '7'), 2, 0, 0, 40).ok);
+  EXPECT_EQ(code39CanvasWidth(std::string(100000000, '7'), 2),
+            code39CanvasWidth(std::string(limits::kMaxBarcodeData + 2, '7'), 2));
 }
 
 }  // namespace

@@ -136,6 +136,19 @@ TEST_F(Verbs, BarcodePictures) {
   }
   EXPECT_FALSE(fs::exists(runDir / "bad.bmp"));
   EXPECT_EQ(run({"barcode", "--type", "qr", "-o", out("b.bmp"), "1"}), 2);
+
+  // Data, heights and sizes beyond their bounds: a message, never an abort or gigabytes.
+  EXPECT_EQ(run({"barcode", "--type", "code128", "-o", out("long.bmp"),
+                 QString(12000, QChar('A'))}),
+            1);
+  EXPECT_NE(stderrText.find("longer than 256 characters"), std::string::npos) << stderrText;
+  EXPECT_EQ(run({"barcode", "--type", "code39", "--height", "1000000000", "-o", out("h.bmp"),
+                 "X"}),
+            2);
+  EXPECT_EQ(run({"qr", "--size", "30000", "-o", out("q.bmp"), "X"}), 2);
+  EXPECT_EQ(run({"qr", "--margin", "100000", "-o", out("q.bmp"), "X"}), 2);
+  EXPECT_FALSE(fs::exists(runDir / "long.bmp"));
+  EXPECT_FALSE(fs::exists(runDir / "q.bmp"));
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // GdipImage and the codecs: every format decodes to the right pixels, BMP in all the depths and
 // row orders our reader takes, bad input leaves the object empty, rotate/flip sizes.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cstring>
 #include <random>
@@ -8,6 +13,8 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/limits.h"
+#include "memory_limit.h"
 #include "render/gdip_image.h"
 #include "render/image_codecs.h"
 
@@ -196,6 +203,107 @@ TEST(ImageCodecs, DamagedPicturesFailCleanly) {
       EXPECT_TRUE(img.isNull() || img.width() > 0);
     }
   }
+}
+
+// A GIF with a 2-colour palette (0 white, 1 black) and the given frames: each frame is its size
+// and, when `rows` is not empty, its rows of palette indexes in file order (interlaced frames
+// take their rows in the four-pass order). A frame without rows gets only its header and an
+// empty image data block, as a forged file would.
+struct GifFrame {
+  int width, height;
+  bool interlace;
+  std::vector<std::vector<GifPixelType>> rows;
+};
+std::string makeGif(int screenW, int screenH, const std::vector<GifFrame>& frames) {
+  std::string out;
+  auto writer = [](GifFileType* gif, const GifByteType* bytes, int n) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), n);
+    return n;
+  };
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, writer, &error);
+  GifColorType colours[2] = {{255, 255, 255}, {0, 0, 0}};
+  ColorMapObject* map = GifMakeMapObject(2, colours);
+  EGifPutScreenDesc(gif, screenW, screenH, 1, 0, map);
+  for (const GifFrame& f : frames) {
+    if (f.rows.empty()) {
+      // Image separator, position 0/0, size, no local palette; code size 2, clear + end code.
+      auto le16 = [&out](int v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+      };
+      out.push_back(',');
+      le16(0);
+      le16(0);
+      le16(f.width);
+      le16(f.height);
+      out.push_back(0);
+      out += std::string("\x02\x01\x2C\x00", 4);
+      continue;
+    }
+    EGifPutImageDesc(gif, 0, 0, f.width, f.height, f.interlace, nullptr);
+    for (auto row : f.rows) EGifPutLine(gif, row.data(), f.width);
+  }
+  GifFreeMapObject(map);
+  if (frames.empty() || !frames.back().rows.empty()) {
+    EGifCloseFile(gif, &error);
+  } else {
+    out.push_back(';');  // forged frames were appended by hand: end the file by hand too
+    std::string sink;
+    gif->UserData = &sink;
+    EGifCloseFile(gif, &error);
+  }
+  return out;
+}
+
+// Only the first frame is decoded: a forged later frame of 65535 x 32767 (2.1 GB if decoded)
+// costs nothing, and a first frame beyond the size bound is refused from its header.
+TEST(ImageCodecs, GifDecodesOnlyItsFirstFrame) {
+  std::vector<std::vector<GifPixelType>> rows(8, std::vector<GifPixelType>(4, 0));
+  // Interlaced rows come in the order 0, 4 | 2, 6 | 1, 3, 5, 7: make row y black when y is odd.
+  const int order[] = {0, 4, 2, 6, 1, 3, 5, 7};
+  for (int i = 0; i < 8; ++i) rows[i].assign(4, order[i] % 2);
+  const std::string interlaced = makeGif(4, 8, {{4, 8, true, rows}});
+  const QImage img = decodeImage(interlaced);
+  ASSERT_EQ(img.size(), QSize(4, 8));
+  for (int y = 0; y < 8; ++y)
+    EXPECT_EQ(img.pixel(1, y), y % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << y;
+
+  std::vector<std::vector<GifPixelType>> black(8, std::vector<GifPixelType>(4, 1));
+  const std::string bomb = makeGif(4, 8, {{4, 8, false, black}, {65535, 32767, false, {}},
+                                          {65535, 32767, false, {}}});
+  ASSERT_LT(bomb.size(), 200u);
+  auto decodeBomb = [&] {
+    const QImage first = decodeImage(bomb);
+    return first.size() == QSize(4, 8) && first.pixel(2, 2) == qRgb(0, 0, 0) ? 0 : 1;
+  };
+  if (test::underAddressSanitizer())
+    EXPECT_EQ(decodeBomb(), 0);
+  else
+    EXPECT_EQ(test::inChildWithAddressSpace(1LL << 30, decodeBomb), 0);
+
+  EXPECT_TRUE(decodeImage(makeGif(4, 8, {{65535, 32767, false, {}}})).isNull());
+  EXPECT_TRUE(decodeImage(makeGif(65535, 32767, {{4, 8, false, black}})).isNull());
+}
+
+// A picture file is read only when it is a regular file within the size bound.
+TEST(GdipImage, OnlyRegularFilesWithinTheBoundAreRead) {
+  char tmpl[] = "/tmp/lp-gdip-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string fifo = dir + "/fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  GdipImage img;
+  EXPECT_FALSE(img.loadFromFile(fifo));  // would block for a writer if it were opened to read
+  EXPECT_FALSE(img.loadFromFile(dir));
+  // A sparse file past the bound is refused from its size, without reading it.
+  const std::string big = dir + "/big.png";
+  ASSERT_TRUE(writeFile(big, *readFile(kFixtures + "pattern.png")));
+  ASSERT_EQ(::truncate(big.c_str(), limits::kMaxPictureFileBytes + 1), 0);
+  EXPECT_FALSE(img.loadFromFile(big));
+  ASSERT_EQ(::truncate(big.c_str(), 0), 0);
+  ASSERT_TRUE(writeFile(big, *readFile(kFixtures + "pattern.png")));
+  EXPECT_TRUE(img.loadFromFile(big));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
