@@ -94,7 +94,14 @@ bool isPictureOutput(const std::string& path) {
 
 bool writePictureOutput(const std::string& path, const std::string& bmp) {
   const std::string bytes = endsWith(path, ".png") ? encodePng(decodeImage(bmp)) : bmp;
-  if (bytes.empty() || !writeFile(path, bytes)) {
+  // Nothing to write is not a write error: the picture could not be made (too large for its
+  // format, or not drawn at all), and nothing is written.
+  if (bytes.empty()) {
+    std::fprintf(stderr, "labelprint: no picture for %s: it could not be drawn or encoded\n",
+                 path.c_str());
+    return false;
+  }
+  if (!writeFile(path, bytes)) {
     std::fprintf(stderr, "labelprint: cannot write %s\n", path.c_str());
     return false;
   }
