@@ -1,5 +1,6 @@
 // GBK conversion, RC4, integer parsing and double-byte aware splitting.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -90,6 +91,65 @@ TEST(Files, FoldersAndWholeFiles) {
   EXPECT_EQ(readFile(root + "/outside"), "keep");
   EXPECT_TRUE(removeFolder(root + "/a"));  // already gone: not an error
   fs::remove_all(root);
+}
+
+// Reading never throws and never blocks: every failure is a reason naming the file.
+TEST(Files, ReadRegularFileReasons) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "lp-common-XXXXXX").string();
+  const std::string root = mkdtemp(tmpl.data());
+  writeFile(root + "/ten", "0123456789");
+  ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    int64_t max;
+    std::string result;  // the bytes, or the start of the reason
+    bool ok;
+  } cases[] = {
+      {root + "/ten", 10, "0123456789", true},
+      {root + "/ten", 9, "文件过大：" + root + "/ten（超过 9 字节）", false},
+      {root + "/missing", 10, "无法打开文件：" + root + "/missing（No such file", false},
+      {root, 10, "不是普通文件：" + root, false},
+      {root + "/fifo", 10, "不是普通文件：" + root + "/fifo", false},
+      {"/proc/self/mem", 10, "读取文件出错：/proc/self/mem（Input/output error）", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = readRegularFile(c.path, c.max);
+    ASSERT_EQ(r.ok(), c.ok);
+    if (c.ok)
+      EXPECT_EQ(*r, c.result);
+    else
+      EXPECT_EQ(r.reason().message.rfind(c.result, 0), 0u) << r.reason().message;
+  }
+  EXPECT_EQ(readFile("/proc/self/mem"), std::nullopt);
+
+  // Same file and folder membership, through links.
+  fs::create_symlink(root + "/ten", root + "/link");
+  EXPECT_TRUE(sameFile(root + "/ten", root + "/link"));
+  EXPECT_FALSE(sameFile(root + "/ten", root + "/missing"));
+  EXPECT_TRUE(isInsideFolder(root + "/new/x.pdf", root));
+  EXPECT_TRUE(isInsideFolder(root + "/../" + fs::path(root).filename().string() + "/x", root));
+  EXPECT_FALSE(isInsideFolder("/tmp/x", root));
+  EXPECT_FALSE(isInsideFolder(root + "x/y", root));
+
+  // Replacing a file: all or nothing, no temporary file left behind.
+  ASSERT_TRUE(replaceFile(root + "/ten", "new"));
+  EXPECT_EQ(readFile(root + "/ten"), "new");
+  EXPECT_EQ(readFile(root + "/link"), "new");
+  auto failed = replaceFile(root + "/missing/f", "x");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.reason().message.rfind("无法写入文件：" + root + "/missing/f（", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3);
+  fs::remove_all(root);
+}
+
+TEST(Gbk, ReplacedCharactersAreReported) {
+  bool replaced = true;
+  EXPECT_EQ(utf8ToGbk("标签 A", replaced), "\xB1\xEA\xC7\xA9 A");
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(utf8ToGbk("a😀b", replaced), "a?b");
+  EXPECT_TRUE(replaced);
 }
 
 }  // namespace
