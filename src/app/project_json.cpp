@@ -188,7 +188,9 @@ struct JsonValue {
   std::string text;
   int64_t integer = 0;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  // Object members as two lists: a pair would need JsonValue complete here.
+  std::vector<std::string> keys;
+  std::vector<JsonValue> values;
 
   static JsonValue of(std::string t) {
     JsonValue v;
@@ -214,7 +216,8 @@ struct JsonValue {
     return v;
   }
   JsonValue& add(std::string key, JsonValue value) {
-    members.emplace_back(std::move(key), std::move(value));
+    keys.push_back(std::move(key));
+    values.push_back(std::move(value));
     return *this;
   }
 };
@@ -277,17 +280,17 @@ void writeJson(std::string& out, const JsonValue& v, int depth) {
       out += std::string(indent.size() - 2, ' ') + "]";
       return;
     case JsonValue::Kind::Object:
-      if (v.members.empty()) {
+      if (v.keys.empty()) {
         out += "{}";
         return;
       }
       out += "{\n";
-      for (size_t i = 0; i < v.members.size(); ++i) {
+      for (size_t i = 0; i < v.keys.size(); ++i) {
         out += indent;
-        writeJsonText(out, v.members[i].first);
+        writeJsonText(out, v.keys[i]);
         out += ": ";
-        writeJson(out, v.members[i].second, depth + 1);
-        out += i + 1 < v.members.size() ? ",\n" : "\n";
+        writeJson(out, v.values[i], depth + 1);
+        out += i + 1 < v.keys.size() ? ",\n" : "\n";
       }
       out += std::string(indent.size() - 2, ' ') + "}";
       return;
@@ -321,6 +324,7 @@ std::string clearFilesFolder(const fs::path& dir) {
                               " exists and was not written by unpack; move it away or choose "
                               "another -o";
   if (!fs::is_directory(fs::symlink_status(dir, ec))) return refused;
+  if (fs::is_empty(dir, ec)) return {};  // nothing in it to lose
   auto list = readRegularFile((dir / kFilesList).string(), 1 << 20);
   if (!list) return refused;
   size_t start = 0;
