@@ -12,6 +12,8 @@ inline constexpr int32_t kMaxLabelSide = 20000;
 // Label and component areas in label pixels: 2^27 (512 MiB as a 32-bit picture; an A0 sheet
 // is 1.0 x 10^8).
 inline constexpr int64_t kMaxLabelPixels = int64_t{1} << 27;
+// The areas of all Picture components of a label together (each keeps its fitted picture).
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
 // Component positions may lie off the label, but not further than this from its origin.
 inline constexpr int32_t kMaxComponentPosition = 2 * kMaxLabelSide;
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "project/label_font.h"
 
@@ -22,6 +24,24 @@ enum class ComponentKind : int32_t {
   Shape = 7,
   Barcode = 8,
   Symbol = 9,
+};
+
+// Immutable bytes shared by every copy that holds them: a picture file shown by many components
+// (or copied with the project) is held once. Reads as a const std::string.
+class SharedBytes {
+ public:
+  SharedBytes() = default;
+  explicit SharedBytes(std::string bytes)
+      : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  bool empty() const { return !bytes_ || bytes_->empty(); }
+  const std::string& str() const {
+    static const std::string none;
+    return bytes_ ? *bytes_ : none;
+  }
+  operator const std::string&() const { return str(); }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
 };
 
 struct LabelComponent {
@@ -47,6 +67,7 @@ struct LabelComponent {
   // Picture: the encoded picture fitted to width x height; empty when there is none to show,
   // and the renderer then draws the "[双击设置图片]" placeholder.
   std::string picture;
+  SharedBytes pictureAsLoaded;  // the picture's encoded bytes as loaded, when `picture` is set
   std::string pictureSource;    // file path or "$&$" entry key (Picture)
   std::time_t loadedAt = 0;     // Date
   int32_t dateFormat = 0;       // Date

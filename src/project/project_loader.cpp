@@ -126,7 +126,10 @@ std::string checkBounds(const LabelProject& p) {
   if (!side(p.labelWidth) || !side(p.labelLength) || !area(p.labelWidth, p.labelLength))
     return "标签尺寸 " + std::to_string(p.labelLength) + " x " + std::to_string(p.labelWidth) +
            "（0.1毫米）超出上限" + bounds;
+  int64_t picturePixels = 0;
   for (const auto& c : p.components) {
+    if (c.kindCode() == ComponentKind::Picture)
+      picturePixels += std::abs(int64_t{c.width} * c.height);
     if (!side(c.width) || !side(c.height) || !area(c.width, c.height))
       return "组件 com" + std::to_string(c.number) + " 的尺寸 " + std::to_string(c.width) +
              " x " + std::to_string(c.height) + " 超出上限" + bounds;
@@ -135,6 +138,10 @@ std::string checkBounds(const LabelProject& p) {
              std::to_string(c.top) + " 超出上限（距标签原点不超过 " +
              std::to_string(kMaxComponentPosition / 10) + " 毫米）";
   }
+  // Every Picture component keeps its fitted picture: their areas together are bounded too.
+  if (picturePixels > kMaxPicturePixels)
+    return "图片框的面积合计 " + std::to_string(picturePixels) + " 个点超出上限（" +
+           std::to_string(kMaxPicturePixels) + "）";
   return {};
 }
 

@@ -167,6 +167,7 @@ void prepareComponents(std::vector<LabelComponent>& components, const ProjectFil
       case ComponentKind::Picture:
         // Empty until a picture is found: the renderer draws the placeholder for it.
         c.picture.clear();
+        c.pictureAsLoaded = SharedBytes();
         bySource[c.pictureSource].push_back(&c);
         break;
       default:
@@ -174,16 +175,18 @@ void prepareComponents(std::vector<LabelComponent>& components, const ProjectFil
     }
   }
   for (auto& [source, shown] : bySource) {
-    const auto bytes = pictureBytes(*shown.front(), file, tempDir);
+    auto bytes = pictureBytes(*shown.front(), file, tempDir);
     if (!bytes) continue;
     const QImage decoded = decodeImage(*bytes);
     if (decoded.isNull()) continue;
+    const SharedBytes asLoaded(std::move(*bytes));
     std::map<std::pair<int, int>, std::string> fitted;
     for (LabelComponent* c : shown) {
       if (c->width < 1 || c->height < 1) continue;
       auto [it, added] = fitted.try_emplace({c->width, c->height});
       if (added) it->second = encodeBmp(resampleBicubic(decoded, c->width, c->height));
       c->picture = it->second;
+      c->pictureAsLoaded = asLoaded;
     }
   }
 }

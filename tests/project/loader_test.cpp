@@ -265,6 +265,7 @@ TEST_F(LoaderTest, LabelAndComponentSizesAreBounded) {
     const char* name;
     std::string length, width, component;
     const char* messagePart;  // nullptr: loads
+    int count = 1;            // copies of the component
   } cases[] = {
       {"largest label", "20000", "6000", textRecord("a"), nullptr},
       {"negative within bounds", "-5", "100", textRecord("a"), nullptr},
@@ -276,6 +277,9 @@ TEST_F(LoaderTest, LabelAndComponentSizesAreBounded) {
        "组件 com1 的尺寸 -30000 x 10"},
       {"far away", "400", "600", "1|2147483647|0|10|10|黑体|9|0|0|NULL|0||0|0||x|0",
        "组件 com1 的位置 2147483647, 0"},
+      {"two large pictures", "400", "600", "2|0|0|10000|10000|NULL|0||0|0||$&$x|0", nullptr, 2},
+      {"pictures together", "400", "600", "2|0|0|10000|10000|NULL|0||0|0||$&$x|0",
+       "图片框的面积合计 300000000 个点", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,8 +289,8 @@ TEST_F(LoaderTest, LabelAndComponentSizesAreBounded) {
         .value("width", c.width)
         .value("fontn", "1")
         .raw("font1", "F", "")
-        .value("comcount", "1")
-        .value("com1", c.component);
+        .value("comcount", std::to_string(c.count));
+    for (int i = 1; i <= c.count; ++i) b.value("com" + std::to_string(i), c.component);
     ASSERT_TRUE(b.write(path()));
     int prepared = 0;
     const bool loaded = load([&](std::vector<LabelComponent>&, const ProjectFile&) { ++prepared; });

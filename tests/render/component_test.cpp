@@ -208,8 +208,12 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
     const LabelComponent& c = components[i];
     if (!cs.shown) {
       EXPECT_EQ(c.picture, "");
+      EXPECT_TRUE(c.pictureAsLoaded.empty());
       continue;
     }
+    // The bytes as loaded are held once for all components that show them.
+    EXPECT_EQ(c.pictureAsLoaded.str(), png);
+    EXPECT_EQ(&c.pictureAsLoaded.str(), &components[i % std::size(cases)].pictureAsLoaded.str());
     const QImage img = decodeImage(c.picture);
     ASSERT_EQ(img.size(), QSize(c.width, 60));
     EXPECT_EQ(img.pixel(c.width / 2, 30), qRgb(255, 0, 0));
