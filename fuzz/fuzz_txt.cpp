@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line;
   for (int64_t n = 1; n < 400; ++n) {
     bool exists = referenceLine(bytes, n, expected);
-    if (n == 1 && !exists) exists = true, expected.clear();  // header only: one empty record
     Outcome got = reader.readRecord(path, n, line);
     if (got != (exists ? Outcome::Found : Outcome::NoRecord)) std::abort();
     if (!exists) break;
@@ -63,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Out of order: the last records first, then record 1 again.
   for (int64_t n : {int64_t{7}, int64_t{3}, int64_t{1}}) {
     bool exists = referenceLine(bytes, n, expected);
-    if (n == 1 && !exists) exists = true, expected.clear();
     if (reader.readRecord(path, n, line) != (exists ? Outcome::Found : Outcome::NoRecord))
       std::abort();
     if (exists && line != expected) std::abort();
