@@ -345,7 +345,7 @@ TEST(PackUnpack, FailedPackKeepsTheOldProject) {
   ASSERT_EQ(packProject(dir / "d.json", dir / "old.vlb"), "");
   const std::string old = readFile(dir / "old.vlb").value();
   writeFile(dir / "big.png", std::string(400000, 'q'));
-  const int code = test::inChildWithAddressSpace(1LL << 40, [&] {
+  const int code = test::inChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit fsize{static_cast<rlim_t>(old.size() + 100), static_cast<rlim_t>(old.size() + 100)};
     setrlimit(RLIMIT_FSIZE, &fsize);

@@ -233,18 +233,16 @@ TEST_F(PrepareComponent, LargePictureComponentsWithoutAPictureStayEmpty) {
     c.width = 10000;
     c.height = 10000;
   }
-  const int code = test::inChildWithAddressSpace(1LL << 30, [&] {
+  auto prepare = [&] {
     prepareComponents(components, file, runDir.string());
     for (const auto& c : components)
       if (!c.picture.empty()) return 1;
     return 0;
-  });
-  if (test::underAddressSanitizer()) {
-    prepareComponents(components, file, runDir.string());
-    for (const auto& c : components) EXPECT_EQ(c.picture, "");
-  } else {
-    EXPECT_EQ(code, 0);
-  }
+  };
+  if (test::underAddressSanitizer())
+    EXPECT_EQ(prepare(), 0);
+  else
+    EXPECT_EQ(test::inChildWithAddressSpace(1LL << 30, prepare), 0);
 }
 
 }  // namespace

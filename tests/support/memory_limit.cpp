@@ -20,11 +20,15 @@ bool underAddressSanitizer() {
 #endif
 }
 
-int inChildWithAddressSpace(long long bytes, const std::function<int()>& body) {
+namespace {
+
+int runInChild(long long addressSpace, const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
-    ::setrlimit(RLIMIT_AS, &limit);
+    if (addressSpace > 0) {
+      rlimit limit{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     // _exit: the parent's atexit handlers and buffered output are not the child's to run.
     ::_exit(body());
   }
@@ -32,5 +36,13 @@ int inChildWithAddressSpace(long long bytes, const std::function<int()>& body) {
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+}  // namespace
+
+int inChildWithAddressSpace(long long bytes, const std::function<int()>& body) {
+  return runInChild(bytes, body);
+}
+
+int inChild(const std::function<int()>& body) { return runInChild(0, body); }
 
 }  // namespace lp::test

@@ -13,5 +13,7 @@ bool underAddressSanitizer();
 // Runs `body` in a child limited to `bytes` of address space and returns its exit code (the
 // value body returns), or -1 when the child died of a signal (an abort on a failed allocation).
 int inChildWithAddressSpace(long long bytes, const std::function<int()>& body);
+// The same without a limit, for a body that sets limits of its own.
+int inChild(const std::function<int()>& body);
 
 }  // namespace lp::test
