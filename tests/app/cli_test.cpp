@@ -1,21 +1,19 @@
 // The verbs summary, pack and unpack, run as the built program on scratch run directories.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "../project/fixtures.h"
-#include "memory_limit.h"
-#include "render/image_codecs.h"
 #include "app/project_json.h"
+#include "memory_limit.h"
 #include "platform/scripted_dialogs.h"
 #include "project/project_loader.h"
+#include "render/image_codecs.h"
 
 namespace lp::app {
 namespace {
@@ -33,9 +31,9 @@ RunResult labelprint(const std::string& args, const TempDir& scratch,
                      const std::string& prefix = "") {
   const std::string out = scratch / "stdout", err = scratch / "stderr";
   // A private runtime folder keeps Qt's warning about a missing one off stderr.
-  const std::string cmd = prefix + "XDG_RUNTIME_DIR=" + std::string(LP_BUILD_DIR) + "/xdg-runtime " +
-                          std::string(LP_BUILD_DIR) + "/labelprint " + args + " >" + out + " 2>" +
-                          err;
+  const std::string cmd = prefix + "XDG_RUNTIME_DIR=" + std::string(LP_BUILD_DIR) +
+                          "/xdg-runtime " + std::string(LP_BUILD_DIR) + "/labelprint " + args +
+                          " >" + out + " 2>" + err;
   int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out).value_or(""),
           readFile(err).value_or("")};
@@ -152,8 +150,7 @@ TEST(Cli, GuiWithoutADisplaySaysSoAndEnds) {
                           "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:99999"}) {
     SCOPED_TRACE(env);
     const std::string cmd = std::string(env) + " XDG_RUNTIME_DIR=" + LP_BUILD_DIR +
-                            "/xdg-runtime " + LP_BUILD_DIR + "/labelprint 2>" +
-                            scratch / "err";
+                            "/xdg-runtime " + LP_BUILD_DIR + "/labelprint 2>" + scratch / "err";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));  // no abort in the platform plugin
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -173,8 +170,10 @@ TEST(CliSummary, HostileProjectsEndWithAMessage) {
   fs::create_symlink("/proc/self/mem", run / "VLB/VLB.vlb");
   RunResult r = labelprint("summary --dir " + run.path, scratch);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err.rfind("读取文件出错：" + run.path + "/VLB/VLB.vlb（Input/output error）\n", 0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("labelprint: 读取文件出错：" + run.path + "/VLB/VLB.vlb（Input/output error）\n",
+                  0),
+      0u)
       << r.err;
   EXPECT_FALSE(fs::exists(run / "temp"));
 
@@ -255,8 +254,7 @@ TEST(PackUnpack, PackCases) {
        R"({"project": {"dataSource": {"sourceFile": {"file": "a.txt"}}, )" + size + "}}", ""},
       {"not json", "{", "offset"},
       {"not an object", "[1]", "must be a JSON object"},
-      {"unknown kind", "{" + project + R"(, "components": [{"kind": "Circle"}]})",
-       "unknown kind"},
+      {"unknown kind", "{" + project + R"(, "components": [{"kind": "Circle"}]})", "unknown kind"},
       {"unknown field", "{" + project + R"(, "components": [{"kind": "Text", "colour": 1}]})",
        "no field \"colour\""},
       {"bar in text", "{" + project + R"(, "components": [{"kind": "QrCode", "content": "a|b"}]})",
@@ -271,8 +269,7 @@ TEST(PackUnpack, PackCases) {
        "project: unknown key \"lableWidth\""},
       {"unknown top-level key", "{" + project + R"(, "component": []})",
        "description: unknown key \"component\""},
-      {"unknown print setting",
-       R"({"project": {)" + size + R"(, "printSettings": {"copy": 2}}})",
+      {"unknown print setting", R"({"project": {)" + size + R"(, "printSettings": {"copy": 2}}})",
        "project.printSettings: unknown key \"copy\""},
       {"no size", R"({"project": {"name": "x"}})", "label size must be positive"},
       {"zero width", R"({"project": {"labelLength": 400, "labelWidth": 0}})",
@@ -282,8 +279,7 @@ TEST(PackUnpack, PackCases) {
       {"component beyond the bound",
        "{" + project + R"(, "components": [{"kind": "Picture", "width": 32769, "height": 32768}]})",
        "组件 com1 的尺寸 32769 x 32768"},
-      {"outside GBK",
-       "{" + project + R"(, "components": [{"kind": "Text", "content": "ok 😀"}]})",
+      {"outside GBK", "{" + project + R"(, "components": [{"kind": "Text", "content": "ok 😀"}]})",
        "component 1.content: \"ok 😀\" holds characters GBK cannot store"},
       {"outside GBK in a name", R"({"project": {"name": "€🙂", )" + size + "}}",
        "project.name"},
@@ -389,16 +385,35 @@ TEST(PackUnpack, UnpackCases) {
   EXPECT_NE(json.find(R"("pictureSource": "/elsewhere/p.png")"), std::string::npos);
   EXPECT_NE(json.find(R"("record": "1|broken")"), std::string::npos);
   EXPECT_NE(json.find(R"("record": "10|a|b|c|d|e|f|g|h|i")"), std::string::npos);
-  const char* order[] = {"\"project\"",       "\"projectId\"",   "\"name\"",
-                         "\"createdAt\"",     "\"labelLength\"", "\"labelWidth\"",
-                         "\"saveTo\"",        "\"batch\"",       "\"printerName\"",
-                         "\"sourceWizard\"",  "\"fileVersion\"", "\"softwareVersion\"",
-                         "\"dataSource\"",    "\"sourceFile\"",  "\"sourceType\"",
-                         "\"printSettings\"", "\"printWizard\"", "\"copies\"",
-                         "\"printMode\"",     "\"fonts\"",       "\"pictures\"",
-                         "\"key\"",           "\"file\": \"u.files/picture1.png\"",
-                         "\"components\"",    "\"kind\": \"Text\"", "\"left\"",
-                         "\"top\"",           "\"width\"",       "\"height\"",
+  const char* order[] = {"\"project\"",
+                         "\"projectId\"",
+                         "\"name\"",
+                         "\"createdAt\"",
+                         "\"labelLength\"",
+                         "\"labelWidth\"",
+                         "\"saveTo\"",
+                         "\"batch\"",
+                         "\"printerName\"",
+                         "\"sourceWizard\"",
+                         "\"fileVersion\"",
+                         "\"softwareVersion\"",
+                         "\"dataSource\"",
+                         "\"sourceFile\"",
+                         "\"sourceType\"",
+                         "\"printSettings\"",
+                         "\"printWizard\"",
+                         "\"copies\"",
+                         "\"printMode\"",
+                         "\"fonts\"",
+                         "\"pictures\"",
+                         "\"key\"",
+                         "\"file\": \"u.files/picture1.png\"",
+                         "\"components\"",
+                         "\"kind\": \"Text\"",
+                         "\"left\"",
+                         "\"top\"",
+                         "\"width\"",
+                         "\"height\"",
                          "\"fontName\""};
   size_t at = 0;
   for (const char* key : order) {
