@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev libqrencode-dev libzint-dev
   cups printer-driver-cups-pdf ghostscript poppler-utils
   xvfb xauth imagemagick qt6-translations-l10n
+  glabels  # glabels-3-batch: print_bench runs it on the same labels
   fonts-arphic-uming fonts-wqy-zenhei fonts-urw-base35
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql
   postgresql mariadb-server
