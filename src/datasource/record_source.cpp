@@ -46,13 +46,23 @@ std::vector<FieldInfo> textFields(const std::vector<std::string>& names,
 
 // Counts by reading every record once (the readers' indexes make that linear).
 Result<int64_t> countByReading(RecordSource& source) {
-  int64_t n = 0;
+  // Records are numbered without gaps: the count is the last number that has a record, found
+  // by doubling and then halving (a few dozen reads; the file readers' index makes each cheap).
+  int64_t have = 0, lack = 1;
   for (;;) {
-    RecordRead r = source.read(n + 1);
-    if (r.status == RecordRead::Status::NoRecord) return n;
+    const RecordRead r = source.read(lack);
     if (r.status == RecordRead::Status::Failed) return r.reason;
-    ++n;
+    if (r.status == RecordRead::Status::NoRecord) break;
+    have = lack;
+    lack *= 2;
   }
+  while (lack - have > 1) {
+    const int64_t mid = have + (lack - have) / 2;
+    const RecordRead r = source.read(mid);
+    if (r.status == RecordRead::Status::Failed) return r.reason;
+    (r.status == RecordRead::Status::Found ? have : lack) = mid;
+  }
+  return have;
 }
 
 // A comma-separated TXT file: the header line names the fields, every further line is one

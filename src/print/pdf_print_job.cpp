@@ -143,27 +143,37 @@ class PdfFile {
             : source.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width();
     const int h = picture.height();
-    bool grey = true;
+    // Labels are mostly pure black on white: such pictures go out with one bit per pixel, other
+    // grey ones with a byte, colour ones with three.
+    bool grey = true, bilevel = true;
     for (int y = 0; y < h && grey; ++y) {
       const auto* px = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
       for (int x = 0; x < w; ++x) {
-        const QRgb p = px[x];
+        const QRgb p = px[x] & 0xFFFFFF;
         if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) {
-          grey = false;
+          grey = bilevel = false;
           break;
         }
+        if (p != 0 && p != 0xFFFFFF) bilevel = false;
       }
     }
-    const int channels = grey ? 1 : 3;
+    const size_t rowBytes =
+        bilevel ? (static_cast<size_t>(w) + 7) / 8 : static_cast<size_t>(w) * (grey ? 1 : 3);
 
     z_stream z{};
     deflateInit(&z, Z_BEST_SPEED);
     std::string compressed;
-    std::vector<unsigned char> row(static_cast<size_t>(w) * channels);
+    std::vector<unsigned char> row(rowBytes);
     std::vector<unsigned char> chunk(1 << 16);
     for (int y = 0; y < h; ++y) {
       const auto* px = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-      if (grey) {
+      if (bilevel) {
+        // DeviceGray with one bit: 1 is white, the leftmost pixel in the high bit.
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < w; ++x)
+          if (px[x] & 0xFF)
+            row[static_cast<size_t>(x) >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+      } else if (grey) {
         for (int x = 0; x < w; ++x) row[x] = static_cast<unsigned char>(px[x] & 0xFF);
       } else {
         for (int x = 0; x < w; ++x) {
@@ -187,8 +197,8 @@ class PdfFile {
     const int id = beginObject();
     write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
           std::to_string(h) + (grey ? " /ColorSpace /DeviceGray" : " /ColorSpace /DeviceRGB") +
-          " /BitsPerComponent 8 /Filter /FlateDecode /Length " + std::to_string(compressed.size()) +
-          " >>\nstream\n");
+          (bilevel ? " /BitsPerComponent 1" : " /BitsPerComponent 8") +
+          " /Filter /FlateDecode /Length " + std::to_string(compressed.size()) + " >>\nstream\n");
     write(compressed);
     write("\nendstream\nendobj\n");
     return id;
