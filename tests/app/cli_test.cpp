@@ -173,7 +173,7 @@ TEST(CliSummary, HostileProjectsEndWithAMessage) {
   fs::create_symlink("/proc/self/mem", run / "VLB/VLB.vlb");
   RunResult r = labelprint("summary --dir " + run.path, scratch);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err.rfind("读取文件出错：" + run.path + "/VLB/VLB.vlb（Input/output error）\n", 0),
+  EXPECT_EQ(r.err.rfind("labelprint: 读取文件出错：" + run.path + "/VLB/VLB.vlb（Input/output error）\n", 0),
             0u)
       << r.err;
   EXPECT_FALSE(fs::exists(run / "temp"));
