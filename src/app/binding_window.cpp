@@ -17,6 +17,7 @@
 
 #include "app/main_controller.h"
 #include "app/main_window.h"
+#include "app/wiring.h"
 #include "platform/qt/qt_dialogs.h"
 
 namespace lp::app {
@@ -216,10 +217,10 @@ void BindingWindow::showPreview() {
     // Component boxes are in label pixels (0.1 mm); the picture may be of any size.
     const double sx = double(shown.width()) / project.labelWidth;
     const double sy = double(shown.height()) / project.labelLength;
-    highlight_ = QRectF(selected->left * sx, selected->top * sy, selected->width * sx,
-                        selected->height * sy)
-                     .toAlignedRect()
-                     .intersected(shown.rect().adjusted(0, 0, -1, -1));
+    highlight_ =
+        QRectF(selected->left * sx, selected->top * sy, selected->width * sx, selected->height * sy)
+            .toAlignedRect()
+            .intersected(shown.rect().adjusted(0, 0, -1, -1));
     QPainter painter(&shown);
     painter.fillRect(highlight_, QColor(255, 64, 0, 60));
     painter.setPen(QPen(QColor(230, 0, 0), 2));
@@ -297,12 +298,10 @@ void setUpLabel(MainController& main, QWidget* parent) {
   main.applyBindings(window.controller().resultCopy());
 }
 
-namespace {
+namespace {}  // namespace
 
-const MainHookRegistrar installSetUpLabel([](MainController& main, MainWindow* window) {
+void installSetUpLabel(MainController& main, MainWindow* window) {
   main.onSetUpLabel = [&main, window] { setUpLabel(main, window); };
-});
-
-}  // namespace
+}
 
 }  // namespace lp::app

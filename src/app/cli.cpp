@@ -11,8 +11,12 @@
 
 namespace lp::cli {
 
-std::map<std::string, Verb>& verbs() {
-  static std::map<std::string, Verb> table;
+const std::map<std::string, Verb>& verbs() {
+  static const std::map<std::string, Verb> table = {
+      {"barcode", barcodeVerbInfo()}, {"pack", packVerbInfo()},     {"print", printVerbInfo()},
+      {"check", checkVerbInfo()},     {"qr", qrVerbInfo()},         {"render", renderVerbInfo()},
+      {"summary", summaryVerbInfo()}, {"unpack", unpackVerbInfo()},
+  };
   return table;
 }
 
@@ -75,7 +79,8 @@ std::optional<int> wholeNumber(const std::string& text) {
   int value = 0;
   const char* end = text.data() + text.size();
   // from_chars takes no leading '+'; accept it as people type it.
-  const char* begin = text.size() > 1 && text[0] == '+' && text[1] != '-' ? text.data() + 1 : text.data();
+  const char* begin =
+      text.size() > 1 && text[0] == '+' && text[1] != '-' ? text.data() + 1 : text.data();
   const auto [ptr, ec] = std::from_chars(begin, end, value);
   if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
   return value;

@@ -1,5 +1,5 @@
-// Command-line verbs of labelprint. Each verb lives in its own cli_<verb>.cpp and registers
-// itself with a static VerbRegistrar; main() dispatches on the first argument.
+// Command-line verbs of labelprint. Each verb lives in its own cli_<verb>.cpp; cli.cpp holds
+// the table of them, and main() dispatches on the first argument.
 // Exit codes: 0 success, 1 failure (message on stderr), 2 usage error; verbs may add their own.
 #pragma once
 
@@ -22,19 +22,24 @@ struct Verb {
   std::string options;
 };
 
-std::map<std::string, Verb>& verbs();
+// The verbs, one per cli_<verb>.cpp.
+Verb barcodeVerbInfo();
+Verb packVerbInfo();
+Verb printVerbInfo();
+Verb checkVerbInfo();
+Verb qrVerbInfo();
+Verb renderVerbInfo();
+Verb summaryVerbInfo();
+Verb unpackVerbInfo();
 
-struct VerbRegistrar {
-  VerbRegistrar(const char* name, VerbFn fn, const char* usage, const char* options = "") {
-    verbs()[name] = Verb{fn, usage, options};
-  }
-};
+// The table of verbs by name.
+const std::map<std::string, Verb>& verbs();
 
 // The help of one verb: its usage line and its options, one per line, aligned.
 std::string verbHelp(const std::string& name);
 
 // The option lines of the options every verb that opens the project shares, for the options
-// text of a VerbRegistrar.
+// text of a verb.
 inline constexpr const char* kPlaceOptions =
     "--dir DIR\tthe run directory (symbol library ICOFont/, temp/); default: the program's folder\n"
     "--project FILE\tthe project file to open; default: <run dir>/VLB/VLB.vlb\n";
@@ -49,7 +54,9 @@ class ArgParser {
   // missing.
   std::optional<std::string> option(const std::string& name);
   // The run directory: --dir or the default.
-  std::string takeDir(const std::string& defaultRunDir) { return option("--dir").value_or(defaultRunDir); }
+  std::string takeDir(const std::string& defaultRunDir) {
+    return option("--dir").value_or(defaultRunDir);
+  }
   // The project file: --project FILE (made absolute against the working folder) or
   // <runDir>/VLB/VLB.vlb. The symbol library and temp folder stay those of the run directory.
   std::string takeProject(const std::string& runDir);

@@ -40,8 +40,8 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
                       "code128 pictures 150 pixels high)");
   const std::optional<int> height = heightText ? wholeNumber(*heightText) : 100;
   if (!height || *height < 1 || *height > limits::kMaxCodePictureSide)
-    return usageError(kVerb, "--height needs a number from 1 to " +
-                                 std::to_string(limits::kMaxCodePictureSide));
+    return usageError(
+        kVerb, "--height needs a number from 1 to " + std::to_string(limits::kMaxCodePictureSide));
   const std::string data = utf8ToGbk(rest.front());
   if (static_cast<int64_t>(data.size()) > limits::kMaxBarcodeData) {
     std::fprintf(stderr, "labelprint: barcode data longer than %lld characters\n",
@@ -81,13 +81,16 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
   return writePictureOutput(*out, picture) ? 0 : 1;
 }
 
-VerbRegistrar reg(kVerb, &barcodeVerb,
-                  "barcode --type ean13|code39|code128 [--digits] [--height H] -o OUT DATA",
-                  "--type T\tthe symbology: ean13 (13 digits), code39 or code128\n"
-                  "--digits\tean13 only: print the human-readable digits under the bars\n"
-                  "--height H\tcode39 only: bar height in pixels (default 100)\n"
-                  "-o OUT\tthe picture to write, .bmp or .png\n"
-                  "DATA\tthe text to encode\n");
-
 }  // namespace
+
+Verb barcodeVerbInfo() {
+  return Verb{&barcodeVerb,
+              "barcode --type ean13|code39|code128 [--digits] [--height H] -o OUT DATA",
+              "--type T\tthe symbology: ean13 (13 digits), code39 or code128\n"
+              "--digits\tean13 only: print the human-readable digits under the bars\n"
+              "--height H\tcode39 only: bar height in pixels (default 100)\n"
+              "-o OUT\tthe picture to write, .bmp or .png\n"
+              "DATA\tthe text to encode\n"};
+}
+
 }  // namespace lp::cli

@@ -24,7 +24,13 @@ int packVerb(const std::vector<std::string>& argv, const std::string&) {
   return 0;
 }
 
-VerbRegistrar reg("pack", &packVerb, "pack [--lossy] DESC.json -o FILE.vlb");
-
 }  // namespace
+
+Verb packVerbInfo() {
+  return Verb{&packVerb, "pack [--lossy] DESC.json -o FILE.vlb",
+              "DESC.json\tthe JSON description of the project\n"
+              "-o FILE.vlb\tthe project file to write (replaced only when complete)\n"
+              "--lossy\tstore characters GBK cannot hold as \"?\" instead of refusing them\n"};
+}
+
 }  // namespace lp::cli

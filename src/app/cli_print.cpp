@@ -394,8 +394,9 @@ const std::string kPrintOptions =
     kRunOptions + "--dpi N\tresolution of the PDF, 50 to 2400 (default 300)\n";
 const std::string kCheckOptions = std::string(kPlaceOptions) + kRunOptions;
 
-VerbRegistrar printReg("print", &printVerb, kPrintUsage, kPrintOptions.c_str());
-VerbRegistrar checkReg("check", &checkVerb, kCheckUsage, kCheckOptions.c_str());
-
 }  // namespace
+
+Verb printVerbInfo() { return Verb{&printVerb, kPrintUsage, kPrintOptions.c_str()}; }
+Verb checkVerbInfo() { return Verb{&checkVerb, kCheckUsage, kCheckOptions.c_str()}; }
+
 }  // namespace lp::cli

@@ -51,8 +51,8 @@ int qrVerb(const std::vector<std::string>& argv, const std::string&) {
   if (sizeText) {
     size = wholeNumber(*sizeText);
     if (!size || *size < 1 || *size > limits::kMaxCodePictureSide)
-      return usageError(kVerb, "--size needs a number from 1 to " +
-                                   std::to_string(limits::kMaxCodePictureSide));
+      return usageError(
+          kVerb, "--size needs a number from 1 to " + std::to_string(limits::kMaxCodePictureSide));
   }
 
   QrPicture picture;
@@ -64,23 +64,26 @@ int qrVerb(const std::vector<std::string>& argv, const std::string&) {
   // Below one pixel per module and margin pixel the picture loses modules and cannot be read.
   const int minimum = picture.bitmap().width();
   if (size && *size < minimum)
-    return usageError(kVerb, "--size " + std::to_string(*size) + " is smaller than the symbol: " +
-                                 "at least " + std::to_string(minimum) +
-                                 " pixels for this text and these options");
+    return usageError(
+        kVerb, "--size " + std::to_string(*size) + " is smaller than the symbol: " + "at least " +
+                   std::to_string(minimum) + " pixels for this text and these options");
   return writePictureOutput(*out, picture.getPicture(size, 0)) ? 0 : 1;
 }
 
-VerbRegistrar reg(kVerb, &qrVerb,
-                  "qr [--version V] [--level L|M|Q|H] [--mask M] [--margin N] [--raw] [--size PX] "
-                  "-o OUT.bmp|OUT.png TEXT",
-                  "--version V\tsymbol version 1..40; 0 (default) picks the smallest that fits\n"
-                  "--level L\terror correction level L, M, Q or H (default Q)\n"
-                  "--mask M\tmask pattern 0..7; -1 (default) picks the best\n"
-                  "--margin N\tquiet zone in pixels on each side (default 1)\n"
-                  "--raw\tencode the text's GBK bytes as they are instead of their UTF-8 form\n"
-                  "--size PX\tscale the picture to PX x PX pixels (at least the symbol's size)\n"
-                  "-o OUT\tthe picture to write, .bmp or .png\n"
-                  "TEXT\tthe text to encode\n");
-
 }  // namespace
+
+Verb qrVerbInfo() {
+  return Verb{&qrVerb,
+              "qr [--version V] [--level L|M|Q|H] [--mask M] [--margin N] [--raw] [--size PX] "
+              "-o OUT.bmp|OUT.png TEXT",
+              "--version V\tsymbol version 1..40; 0 (default) picks the smallest that fits\n"
+              "--level L\terror correction level L, M, Q or H (default Q)\n"
+              "--mask M\tmask pattern 0..7; -1 (default) picks the best\n"
+              "--margin N\tquiet zone in pixels on each side (default 1)\n"
+              "--raw\tencode the text's GBK bytes as they are instead of their UTF-8 form\n"
+              "--size PX\tscale the picture to PX x PX pixels (at least the symbol's size)\n"
+              "-o OUT\tthe picture to write, .bmp or .png\n"
+              "TEXT\tthe text to encode\n"};
+}
+
 }  // namespace lp::cli

@@ -99,10 +99,13 @@ const std::string kRenderOptions =
     "--dpi N\tdraw as a printer of N dots per inch gets it (default: one pixel per 0.1 mm)\n"
     "-o OUT\tthe picture to write, .bmp or .png\n";
 
-VerbRegistrar reg(kVerb, &renderVerb,
-                  "render [--dir DIR] [--project FILE] [--record N | --label N] [--frame] "
-                  "[--dpi N] -o OUT",
-                  kRenderOptions.c_str());
-
 }  // namespace
+
+Verb renderVerbInfo() {
+  return Verb{&renderVerb,
+              "render [--dir DIR] [--project FILE] [--record N | --label N] [--frame] "
+              "[--dpi N] -o OUT",
+              kRenderOptions.c_str()};
+}
+
 }  // namespace lp::cli

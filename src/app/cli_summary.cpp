@@ -1,4 +1,5 @@
-// labelprint summary [--dir DIR] [--project FILE]: start-up as the GUI does it, the summary on stdout, clean-up.
+// labelprint summary [--dir DIR] [--project FILE]: start-up as the GUI does it, the summary on
+// stdout, clean-up.
 #include <cstdio>
 
 #include "app/cli.h"
@@ -33,7 +34,10 @@ int summaryVerb(const std::vector<std::string>& argv, const std::string& default
   return 0;
 }
 
-VerbRegistrar reg("summary", &summaryVerb, "summary [--dir DIR] [--project FILE]", kPlaceOptions);
-
 }  // namespace
+
+Verb summaryVerbInfo() {
+  return Verb{&summaryVerb, "summary [--dir DIR] [--project FILE]", kPlaceOptions};
+}
+
 }  // namespace lp::cli

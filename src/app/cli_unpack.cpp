@@ -23,7 +23,13 @@ int unpackVerb(const std::vector<std::string>& argv, const std::string&) {
   return 0;
 }
 
-VerbRegistrar reg("unpack", &unpackVerb, "unpack FILE.vlb -o DESC.json");
-
 }  // namespace
+
+Verb unpackVerbInfo() {
+  return Verb{
+      &unpackVerb, "unpack FILE.vlb -o DESC.json",
+      "FILE.vlb\tthe project file to read\n"
+      "-o DESC.json\tthe JSON description to write; fonts and pictures go to DESC.files/\n"};
+}
+
 }  // namespace lp::cli

@@ -47,7 +47,8 @@ void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     earlyMessages() << text;
     return;
   }
-  const QString why = earlyMessages().isEmpty() ? text.section('\n', 0, 0) : earlyMessages().first();
+  const QString why =
+      earlyMessages().isEmpty() ? text.section('\n', 0, 0) : earlyMessages().first();
   std::fprintf(stderr, "labelprint: 无法连接图形显示（%s），主窗口不能打开\n",
                why.toUtf8().constData());
   std::fprintf(stderr, "labelprint: 不用窗口的功能见 labelprint --help\n");
@@ -58,8 +59,8 @@ void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
 
 int runGui(int argc, char** argv, const std::string& defaultRunDir) {
   const std::string platform = chosenPlatform(argc, argv);
-  const bool desktopPlatform = platform.empty() || platform.rfind("xcb", 0) == 0 ||
-                               platform.rfind("wayland", 0) == 0;
+  const bool desktopPlatform =
+      platform.empty() || platform.rfind("xcb", 0) == 0 || platform.rfind("wayland", 0) == 0;
   if (desktopPlatform && envText("DISPLAY").empty() && envText("WAYLAND_DISPLAY").empty()) {
     std::fprintf(stderr, "labelprint: 没有图形显示（DISPLAY 未设置），主窗口不能打开\n");
     std::fprintf(stderr, "labelprint: 不用窗口的功能见 labelprint --help\n");
@@ -68,7 +69,8 @@ int runGui(int argc, char** argv, const std::string& defaultRunDir) {
   const QtMessageHandler previous = qInstallMessageHandler(startUpMessages);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
-  for (const QString& message : earlyMessages()) std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+  for (const QString& message : earlyMessages())
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
   installQtTranslations(app);
 
   ArgParser args(std::vector<std::string>(argv + 1, argv + argc));
@@ -76,8 +78,9 @@ int runGui(int argc, char** argv, const std::string& defaultRunDir) {
   const std::string project = args.takeProject(runDir);
   const std::vector<std::string> rest = args.positional();
   if (args.error() || !rest.empty()) {
-    std::fprintf(stderr, "labelprint: %s\n",
-                 args.error() ? args.errorText().c_str() : ("unexpected argument " + rest.front()).c_str());
+    std::fprintf(
+        stderr, "labelprint: %s\n",
+        args.error() ? args.errorText().c_str() : ("unexpected argument " + rest.front()).c_str());
     std::fputs(kGuiUsage, stderr);
     return 2;
   }

@@ -1,7 +1,6 @@
 // Entry point: the GUI without a verb, otherwise one command-line verb.
 #include <QCoreApplication>
 #include <QGuiApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +21,8 @@ std::string executableDir(const char* argv0) {
 
 void printHelp() {
   std::printf("usage: labelprint [--dir DIR] [--project FILE]   start the program\n");
-  for (const auto& [name, verb] : lp::cli::verbs()) std::printf("       labelprint %s\n", verb.usage.c_str());
+  for (const auto& [name, verb] : lp::cli::verbs())
+    std::printf("       labelprint %s\n", verb.usage.c_str());
   std::printf("\"labelprint VERB --help\" lists the options of a verb.\n");
 }
 

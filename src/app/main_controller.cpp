@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/project_copy_writer.h"
+#include "app/wiring.h"
 #include "common/files.h"
 #include "datasource/record_binding.h"
 #include "platform/screen.h"
@@ -13,24 +14,11 @@
 #include "render/label_renderer.h"
 
 namespace lp::app {
-namespace {
-
-std::vector<MainHookInstaller>& installers() {
-  static std::vector<MainHookInstaller> list;
-  return list;
-}
-
-}  // namespace
-
-MainHookRegistrar::MainHookRegistrar(MainHookInstaller installer) {
-  installers().push_back(installer);
-}
-
 std::unique_ptr<MainController> makeMainController(std::string runDir, Dialogs& dialogs,
                                                    FontRegistry& fonts, MainView* view,
                                                    MainWindow* window) {
   auto controller = std::make_unique<MainController>(std::move(runDir), dialogs, fonts, view);
-  for (MainHookInstaller install : installers()) install(*controller, window);
+  installServices(*controller, window);
   return controller;
 }
 
@@ -163,8 +151,8 @@ bool MainController::onJumpToRecord(const std::string& text) {
   const char* end = number.data() + number.size();
   const auto [ptr, ec] = std::from_chars(number.data(), end, n);
   if (number.empty() || ec != std::errc() || ptr != end || n < 1 || n > records_.count) {
-    dialogs_.message("请输入 1 到 " + std::to_string(records_.count) + " 之间的记录号！",
-                     "记录", MsgButtons::Ok, MsgIcon::Warning);
+    dialogs_.message("请输入 1 到 " + std::to_string(records_.count) + " 之间的记录号！", "记录",
+                     MsgButtons::Ok, MsgIcon::Warning);
     return false;
   }
   onShowRecord(n);
@@ -210,8 +198,8 @@ bool MainController::onExit() {
 }
 
 bool MainController::onCloseQuery() {
-  return dialogs_.message(exitQuestion(unsaved_), "退出", MsgButtons::OkCancel,
-                          MsgIcon::Warning) == MsgResult::Ok;
+  return dialogs_.message(exitQuestion(unsaved_), "退出", MsgButtons::OkCancel, MsgIcon::Warning) ==
+         MsgResult::Ok;
 }
 
 void MainController::applyBindings(LabelProject project) {

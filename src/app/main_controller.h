@@ -4,12 +4,8 @@
 // the ProjectFile, the registered fonts and the symbol library. The window (or a test double,
 // or nothing on the command line) shows what it is told through MainView.
 //
-// Other subsystems extend it through hooks installed by a MainHookRegistrar in their own .cpp:
-//   static lp::app::MainHookRegistrar reg([](lp::app::MainController& c, lp::app::MainWindow* w) {
-//     c.previewRenderer = ...;
-//   });
-// Every installer runs once for each controller made by makeMainController(); `w` is null on
-// the command line.
+// The services of the other subsystems (renderer, binding window, print command) are plugged
+// into its hooks by app/wiring.cpp, once for each controller made by makeMainController().
 #pragma once
 
 #include <functional>
@@ -32,10 +28,10 @@ class MainWindow;
 
 // What the preview shows of a batch project's records.
 struct RecordPreview {
-  bool batch = false;    // the project takes its labels from a data source
-  int64_t current = 0;   // the record the preview is filled from; 0: none (the design)
-  int64_t count = 0;     // records in the source
-  std::string status;    // "记录 3 / 50", or why no record is shown
+  bool batch = false;                 // the project takes its labels from a data source
+  int64_t current = 0;                // the record the preview is filled from; 0: none (the design)
+  int64_t count = 0;                  // records in the source
+  std::string status;                 // "记录 3 / 50", or why no record is shown
   std::vector<std::string> problems;  // of the record shown, one line each
 };
 
@@ -138,13 +134,7 @@ class MainController {
   RecordPreview records_;
 };
 
-using MainHookInstaller = void (*)(MainController&, MainWindow*);
-
-struct MainHookRegistrar {
-  explicit MainHookRegistrar(MainHookInstaller installer);
-};
-
-// A controller with every registered hook installed.
+// A controller with every service installed (app/wiring.h).
 std::unique_ptr<MainController> makeMainController(std::string runDir, Dialogs& dialogs,
                                                    FontRegistry& fonts, MainView* view,
                                                    MainWindow* window);

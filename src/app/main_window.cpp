@@ -125,7 +125,8 @@ void MainWindow::setRecordPreview(const RecordPreview& records) {
   jump_->setEnabled(shown);
   jumpButton_->setEnabled(shown);
   std::string problems;
-  for (const std::string& line : records.problems) problems += (problems.empty() ? "" : "\n") + line;
+  for (const std::string& line : records.problems)
+    problems += (problems.empty() ? "" : "\n") + line;
   if (shown && problems.empty()) problems = "本记录没有问题";
   problems_->setText(QString::fromUtf8(problems.data(), qsizetype(problems.size())));
   problems_->setStyleSheet(records.problems.empty() ? "color: #406040;" : "color: #b00000;");

@@ -1,7 +1,7 @@
 // The main window: the label preview with, for a batch project, the record bar (record number
-// and count, step and jump controls, the problems of the record shown), the project summary, the buttons "设置标签", "打印标签",
-// "另存为…" and "退出", and a progress bar that stays hidden until printing shows it. It only wires the
-// widgets to a MainController.
+// and count, step and jump controls, the problems of the record shown), the project summary, the
+// buttons "设置标签", "打印标签", "另存为…" and "退出", and a progress bar that stays hidden until
+// printing shows it. It only wires the widgets to a MainController.
 #pragma once
 
 #include <QImage>

@@ -15,6 +15,7 @@
 #include "app/main_controller.h"
 #include "app/main_window.h"
 #include "app/print_wizard.h"
+#include "app/wiring.h"
 #include "platform/print_job.h"
 #include "platform/printer_directory.h"
 #include "platform/qt/qt_dialogs.h"
@@ -154,11 +155,11 @@ struct PrintSession {
   PrintCommand command;
 };
 
-const MainHookRegistrar installPrint([](MainController& main, MainWindow* window) {
+}  // namespace
+
+void installPrint(MainController& main, MainWindow* window) {
   auto session = std::make_shared<PrintSession>(main, window);
   main.onPrint = [&main, session] { session->command.runPrint(main.project()); };
-});
-
-}  // namespace
+}
 
 }  // namespace lp::app

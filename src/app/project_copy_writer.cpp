@@ -91,7 +91,8 @@ Status writeProjectCopy(const ProjectFile& loaded, const LabelProject& project,
 
   // The temporary file lies in the target's folder so that the rename stays on one file system.
   const fs::path target = fs::absolute(path);
-  std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tmp =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return Reason{"项目文件写入失败：" + target.string() + "（" + errnoText() + "）"};
   // mkstemp makes the file private; a project file is readable like any document.

@@ -77,8 +77,7 @@ class Reader {
     if (v.isUndefined() || v.isNull()) return {};
     if (v.isString()) return gbk(s(v.toString()), where);
     if (v.isObject() && v.toObject().value("file").isString() && v.toObject().size() == 1)
-      return gbk(fs::absolute(path(v.toObject().value("file"))).lexically_normal().string(),
-                 where);
+      return gbk(fs::absolute(path(v.toObject().value("file"))).lexically_normal().string(), where);
     fail(where + ": expected a text or {\"file\": ...}");
     return {};
   }
@@ -87,8 +86,9 @@ class Reader {
     bool replaced = false;
     std::string out = utf8ToGbk(utf8, replaced);
     if (replaced && !lossy_)
-      fail(where + ": \"" + utf8 + "\" holds characters GBK cannot store (pack --lossy writes "
-                   "them as \"?\")");
+      fail(where + ": \"" + utf8 +
+           "\" holds characters GBK cannot store (pack --lossy writes "
+           "them as \"?\")");
     return out;
   }
   std::string integer(const QJsonValue& v, const std::string& where) {
@@ -179,7 +179,6 @@ std::string extensionOf(std::string_view bytes, bool font) {
   if (bytes.substr(0, 4) == "GIF8") return ".gif";
   return ".dat";
 }
-
 
 // JSON written with its keys in the order of the description's documentation (QJsonObject
 // would sort them).
@@ -388,16 +387,16 @@ std::string packProject(const std::string& jsonPath, const std::string& projectP
     entries.push_back({f.key, encodeValue(value), ""});
   }
   if (bounds.labelLength <= 0 || bounds.labelWidth <= 0)
-    r.fail("project.labelLength and project.labelWidth: the label size must be positive (tenths "
-           "of a millimetre)");
+    r.fail(
+        "project.labelLength and project.labelWidth: the label size must be positive (tenths "
+        "of a millimetre)");
 
   const QJsonArray fonts = root.value("fonts").toArray();
   entries.push_back({"fontn", encodeValue(std::to_string(fonts.size())), ""});
   for (qsizetype i = 0; i < fonts.size(); ++i)
-    entries.push_back({"font" + std::to_string(i + 1),
-                       r.fileBytes(fonts[i], "fonts[" + std::to_string(i) + "]",
-                                   limits::kMaxFontFileBytes),
-                       ""});
+    entries.push_back(
+        {"font" + std::to_string(i + 1),
+         r.fileBytes(fonts[i], "fonts[" + std::to_string(i) + "]", limits::kMaxFontFileBytes), ""});
 
   const QJsonArray pictures = root.value("pictures").toArray();
   for (qsizetype i = 0; i < pictures.size(); ++i) {
@@ -460,8 +459,9 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
   JsonValue project, dataSource, printSettings;
   for (const auto& f : kProjectFields) {
     const std::string group = f.group;
-    JsonValue& to = group == "dataSource" ? dataSource : group == "printSettings" ? printSettings
-                                                                                  : project;
+    JsonValue& to = group == "dataSource"      ? dataSource
+                    : group == "printSettings" ? printSettings
+                                               : project;
     const std::string v = decoded(f.key);
     if (!f.isText)
       to.add(f.name, JsonValue::of(int64_t{parseInt(v)}));

@@ -2,15 +2,16 @@
 // components are prepared while the project loads, and the preview is the design as it is (no
 // data record, preview numbering, with the label frame).
 #include "app/main_controller.h"
+#include "app/wiring.h"
 #include "platform/screen.h"
 #include "render/component_drawing.h"
 #include "render/image_codecs.h"
 #include "render/label_renderer.h"
 
 namespace lp::app {
-namespace {
+namespace {}  // namespace
 
-const MainHookRegistrar installRenderer([](MainController& main, MainWindow*) {
+void installRenderer(MainController& main, MainWindow*) {
   main.prepare = [&main](std::vector<LabelComponent>& components, const ProjectFile& file) {
     prepareComponents(components, file, main.tempDir());
   };
@@ -19,7 +20,6 @@ const MainHookRegistrar installRenderer([](MainController& main, MainWindow*) {
     options.frame = true;
     return encodeBmp(LabelRenderer(logicalDpi()).renderLabel(project, nullptr, options).image);
   };
-});
+}
 
-}  // namespace
 }  // namespace lp::app
