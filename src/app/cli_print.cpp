@@ -16,6 +16,7 @@
 #include "app/cli.h"
 #include "app/main_controller.h"
 #include "common/files.h"
+#include "common/gbk.h"
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/print_job.h"
@@ -24,6 +25,7 @@
 #include "print/pdf_print_job.h"
 #include "print/print_command.h"
 #include "print/print_wizard_controller.h"
+#include "project/temp_folder.h"
 
 namespace lp::cli {
 namespace {
@@ -298,6 +300,14 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   const LabelRenderer renderer(logicalDpi());
   if (run.pdf) {
     const std::string& target = *run.pdf;
+    // The PDF must not land on what the run reads, nor in the temp folder removed at exit.
+    const std::string dataFile = gbkToUtf8(project.dataSource.sourceFile);
+    if (sameFile(target, run.project) || (!dataFile.empty() && sameFile(target, dataFile)) ||
+        isInsideFolder(target, tempParentFolder(run.runDir))) {
+      std::fprintf(stderr, "labelprint: %s 是本次打印读取的文件或临时文件夹，不能写入 PDF\n",
+                   target.c_str());
+      return 1;
+    }
     const std::string part = temporaryBeside(target);
     // Refuse an output file that cannot be written before anything is printed.
     std::FILE* probe = std::fopen(part.c_str(), "wb");

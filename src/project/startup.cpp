@@ -21,11 +21,34 @@ std::string shortNumber(double v) {
 
 std::string projectPath(const std::string& runDir) { return runDir + "/VLB/VLB.vlb"; }
 
+namespace {
+
+// A database connection text may carry "password=..." (when the password box is empty): the
+// summary shows "password=***" instead.
+std::string withoutPassword(std::string text) {
+  for (size_t at = text.find("password="); at != std::string::npos;
+       at = text.find("password=", at + 1)) {
+    if (at > 0 && text[at - 1] != ' ') continue;
+    const size_t begin = at + 9;
+    size_t end = begin;
+    if (end < text.size() && text[end] == '\'') {
+      end = text.find('\'', end + 1);
+      end = end == std::string::npos ? text.size() : end + 1;
+    } else {
+      while (end < text.size() && text[end] != ' ') ++end;
+    }
+    text.replace(begin, end - begin, "***");
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string summaryText(const LabelProject& project, const std::string& runDir) {
   const DataSource& ds = project.dataSource;
   const bool none = ds.sourceFile.empty() && ds.sourceType == 0;
   const std::string batch = none ? "否" : "是";
-  const std::string source = none ? "<未设置>" : gbkToUtf8(ds.sourceFile);
+  const std::string source = none ? "<未设置>" : withoutPassword(gbkToUtf8(ds.sourceFile));
   return "名称：" + gbkToUtf8(project.name) + "\r\n\r\n尺寸：" +
          shortNumber(project.labelLength / 10.0) + " x " + shortNumber(project.labelWidth / 10.0) +
          "毫米\r\n\r\n创建日期：" + gbkToUtf8(project.createdAt) + "\r\n\r\n批量标签：" + batch +

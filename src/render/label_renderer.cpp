@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "common/limits.h"
 #include "common/text_utils.h"
 #include "qr/qr_encoder.h"
 #include "render/barcodes.h"
@@ -370,6 +371,12 @@ void LabelPainter::drawShape(const LabelComponent& c) {
 void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& value) {
   const bool fromRecord = value.source == ComponentValue::Source::Record;
   std::string content = fromRecord ? value.text : c.content;
+  if (static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData) {
+    problem(c, fromRecord,
+            "条码数据过长（" + std::to_string(content.size()) + " 字节，最多 " +
+                std::to_string(limits::kMaxBarcodeData) + " 字节）");
+    return;
+  }
   QImage bars;
   switch (c.barcodeType) {
     case 0: {

@@ -134,8 +134,8 @@ TEST(PrintVerb, AnInterruptStopsTheRunCleanly) {
   ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
   data.write(records);
   data.close();
-  ASSERT_EQ(QProcess::execute(kLabelprint, {"pack", desc + "/sample.json", "-o",
-                                            runDir.path() + "/VLB/VLB.vlb"}),
+  ASSERT_EQ(QProcess::execute(
+                kLabelprint, {"pack", desc + "/sample.json", "-o", runDir.path() + "/VLB/VLB.vlb"}),
             0);
 
   QTemporaryDir out;
@@ -156,6 +156,27 @@ TEST(PrintVerb, AnInterruptStopsTheRunCleanly) {
   // No PDF, whole or half, and the run directory's temp folder is gone.
   EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
   EXPECT_FALSE(QDir(runDir.path() + "/temp").exists());
+}
+
+TEST(PrintVerb, APdfOntoTheRunsOwnInputsIsRefused) {
+  if (!QFile::exists(QStringLiteral(LP_BUILD_DIR "/VLB/VLB.vlb")))
+    GTEST_SKIP() << "sample project not built";
+  const RunDir runDir;
+  const QString project = runDir.path() + "/VLB/VLB.vlb";
+  const QByteArray before = [&] {
+    QFile f(project);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  QDir().mkpath(runDir.path() + "/temp");
+  for (const QString& target : {project, runDir.path() + "/temp/out.pdf"}) {
+    QProcess p;
+    p.start(kLabelprint, {"print", "--dir", runDir.path(), "--pdf", target});
+    p.waitForFinished(120000);
+    EXPECT_EQ(p.exitCode(), 1) << target.toStdString();
+  }
+  QFile after(project);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), before);
 }
 
 TEST(CheckVerb, SampleRunWithoutPrinting) {

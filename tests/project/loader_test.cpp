@@ -357,6 +357,11 @@ TEST(Summary, ByteForByte) {
   p.dataSource = {utf8ToGbk("/data/数据.txt"), 0, "", ""};
   EXPECT_NE(summaryText(p, "/r").find("批量标签：是\r\n\r\n数据源：/data/数据.txt\r\n"),
             std::string::npos);
+
+  // A password written into a database connection text never shows.
+  p.dataSource = {"host=db user=lp password='s3 cret' dbname=shop", 10, "", "items"};
+  EXPECT_NE(summaryText(p, "/r").find("数据源：host=db user=lp password=*** dbname=shop\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "common/gbk.h"
 #include "decode.h"
@@ -213,7 +213,8 @@ TEST(RenderLabel, UnencodableContentsDrawNothingAndAreReported) {
       {1, QRect(300, 10, 300, 100), "lower case"},     // outside the Code 39 table
       {2, QRect(10, 200, 300, 100), "\xB2\xE2"},       // bytes code set B cannot carry
       {2, QRect(350, 200, 300, 100), "tab\there"},
-      {9, QRect(700, 200, 90, 90), "12345"},  // unknown barcode type
+      {2, QRect(10, 310, 300, 80), std::string(300, 'A')},  // longer than any label's code
+      {9, QRect(700, 200, 90, 90), "12345"},                // unknown barcode type
   };
   // Black underneath: nothing is drawn over it.
   for (const Bar& b : bars) {
@@ -233,12 +234,13 @@ TEST(RenderLabel, UnencodableContentsDrawNothingAndAreReported) {
   }
   // One problem for each barcode its data cannot make, naming the component; none for the
   // unknown type.
-  ASSERT_EQ(label.problems.size(), 5u);
-  for (size_t i = 0; i < 5; ++i) {
+  ASSERT_EQ(label.problems.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(label.problems[i].component, p.components[2 * i + 1].number);
     EXPECT_EQ(label.problems[i].kind, 8);
   }
   EXPECT_NE(label.problems[1].reason.find("6901234567890"), std::string::npos);
+  EXPECT_EQ(label.problems[5].reason, "条码数据过长（300 字节，最多 256 字节）");
 }
 
 TEST(RenderLabel, ShapesFillsOutlinesAndStacking) {
