@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       digits += static_cast<char>('0' + check);
       lp::DrawCanvas surface(lp::kEanSurfaceDpi);
       lp::createEanSurface(surface);
-      QImage symbol = lp::decodeBmp(lp::drawEan13(surface, digits, selector & 0x40, nullptr));
+      QImage symbol = lp::decodeBmp(lp::drawEan13(surface, digits, selector & 0x40));
       std::string got = readBack(symbol, "EAN-13", false);
       // A leading 0 is read as the UPC-A symbol it also is.
       if (got != digits && !(digits[0] == '0' && got == digits.substr(1)))

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/files.h"
-#include "datasource/txt_data_source.h"
+#include "datasource/txt_fields.h"
 #include "datasource/txt_reader.h"
 #include "fuzz_support.h"
 

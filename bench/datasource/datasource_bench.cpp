@@ -1,5 +1,5 @@
 // Time per record of a print run that reads a TXT data source in order (records 1, 2, 3, ...),
-// at 1,000, 10,000 and 100,000 records: TxtDataSource (line-offset index, revalidated at every
+// at 1,000, 10,000 and 100,000 records: the TXT record source (line-offset index, revalidated at every
 // call) against a reader that reopens the file and reads it from its start for every record.
 //
 // Both go through the same steps per record: open, lock, read, split, copy the bound value into
@@ -21,7 +21,7 @@
 #include "common/gbk.h"
 #include "datasource/record_binding.h"
 #include "datasource/record_source.h"
-#include "datasource/txt_data_source.h"
+#include "datasource/txt_fields.h"
 
 namespace {
 

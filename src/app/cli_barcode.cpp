@@ -59,7 +59,7 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
     }
     DrawCanvas surface(kEanSurfaceDpi);
     createEanSurface(surface);
-    picture = drawEan13(surface, data, digits, nullptr);
+    picture = drawEan13(surface, data, digits);
   } else if (*type == "code39") {
     DrawCanvas canvas(logicalDpi());
     canvas.create(code39CanvasWidth(data, 2), *height, 0xFFFFFF);

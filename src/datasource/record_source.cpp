@@ -6,7 +6,7 @@
 #include "datasource/csv_reader.h"
 #include "datasource/sql_source.h"
 #include "datasource/text_encoding.h"
-#include "datasource/txt_data_source.h"
+#include "datasource/txt_fields.h"
 #include "datasource/txt_reader.h"
 
 namespace lp {

@@ -131,14 +131,9 @@ bool isValidEan13(std::string_view content) {
   return checkDigit(content.substr(0, 12), 0) == content[12] - '0';
 }
 
-std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDigits,
-                      Dialogs* dialogs) {
+std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDigits) {
   surface.clear();
-  if (!isValidEan13(content)) {
-    if (dialogs)
-      dialogs->message("请先输入有效的13位国际条码！", "提示", MsgButtons::Ok, MsgIcon::Error);
-    return surface.toBmp();
-  }
+  if (!isValidEan13(content)) return surface.toBmp();
   const std::string m = eanModules(content);
   surface.penStyle(kPenSolid);
   surface.penWidth(0);
@@ -177,8 +172,7 @@ std::string code39Modules(std::string_view content) {
   std::string modules;
   for (char ch : code39Text(content)) {
     const char* pattern = code39Pattern(ch);
-    for (int e = 0; e < 9; ++e)
-      modules.append(pattern[e] == '1' ? 2 : 1, e % 2 == 0 ? '1' : '0');
+    for (int e = 0; e < 9; ++e) modules.append(pattern[e] == '1' ? 2 : 1, e % 2 == 0 ? '1' : '0');
     modules += '0';  // the gap between characters
   }
   modules.pop_back();
@@ -217,10 +211,9 @@ Code39Result drawCode39(DrawCanvas& canvas, std::string_view content, int narrow
 
 int code39CanvasWidth(std::string_view content, int narrow) {
   // Longer data is never drawn; counting it in 64 bits keeps the width from overflowing.
-  const int64_t characters =
-      static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData
-          ? limits::kMaxBarcodeData + 2
-          : static_cast<int64_t>(code39Text(content).size());
+  const int64_t characters = static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData
+                                 ? limits::kMaxBarcodeData + 2
+                                 : static_cast<int64_t>(code39Text(content).size());
   return static_cast<int>(characters * 13 * narrow + 2 * narrow + 1);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialogs.h"
 #include "render/draw_canvas.h"
 
 namespace lp {
@@ -29,10 +28,9 @@ void createEanSurface(DrawCanvas& surface);
 bool isValidEan13(std::string_view content);
 
 // Draws the symbol on the EAN surface and returns the surface's picture bytes. A content that
-// is not a valid EAN-13 (13 digits, the last its check digit) asks "请先输入有效的13位国际条码！"
-// (when dialogs is given) and gives the blank surface's picture.
-std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDigits,
-                      Dialogs* dialogs);
+// is not a valid EAN-13 (13 digits, the last its check digit) gives the blank surface's picture;
+// the caller says why.
+std::string drawEan13(DrawCanvas& surface, std::string_view content, bool showDigits);
 
 // Code 39: "*" + content (spaces trimmed) + "*", bars drawn as lines on the canvas. Fails (the
 // canvas cleared) for a character outside the table, and for "*" inside the content, which

@@ -396,7 +396,7 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
       }
       DrawCanvas ean(kEanSurfaceDpi);
       createEanSurface(ean);
-      drawEan13(ean, content, c.barcodeFlag, nullptr);
+      drawEan13(ean, content, c.barcodeFlag);
       bars = ean.image();
       break;
     }

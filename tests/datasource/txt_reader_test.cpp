@@ -17,7 +17,7 @@
 #include "common/gbk.h"
 #include "common/limits.h"
 #include "datasource/record_source.h"
-#include "datasource/txt_data_source.h"
+#include "datasource/txt_fields.h"
 #include "lock_holder.h"
 #include "platform/scripted_dialogs.h"
 
@@ -212,32 +212,22 @@ TEST_F(TxtFileTest, LongFileInOrderAndAcrossChunks) {
   EXPECT_EQ(line, lines[776]);
 }
 
-const char* const kOpenFailed =
-    "数据源打开失败，请确保该数据源是有效的，并且未被其他程序使用或锁定！\r\n\r\n错误原因：TXT文件"
-    "打开失败！";
-
 TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
   std::string path = write("a,b\n1,2\n");
-  TxtDataSource source;
-  ScriptedDialogs dialogs;
-  LabelProject project;
-  project.dataSource = {utf8ToGbk(path), 7, "", ""};
+  DataSource source{utf8ToGbk(path), 7, "", ""};
   {
     test::LockHolder lock(path);
-    EXPECT_FALSE(source.listFields(utf8ToGbk(path), dialogs));
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].text, kOpenFailed);
-    EXPECT_EQ(dialogs.asked[0].caption, "数据源连接错误");
-    EXPECT_EQ(dialogs.asked[0].icon, MsgIcon::Error);
-    // A record of a file that stays locked is a failure with its reason, not the end.
-    auto records = openRecordSource(project.dataSource);
+    auto records = openRecordSource(source);
     ASSERT_TRUE(records.ok());
+    EXPECT_FALSE((*records)->fields().ok());
+    // A record of a file that stays locked is a failure with its reason, not the end.
     const RecordRead locked = (*records)->read(1);
     EXPECT_EQ(locked.status, RecordRead::Status::Failed);
     EXPECT_NE(locked.reason.message.find(path), std::string::npos);
   }
-  EXPECT_EQ((*openRecordSource(project.dataSource))->read(1).status, RecordRead::Status::Found);
-  EXPECT_TRUE(source.listFields(utf8ToGbk(path), dialogs));
+  auto records = openRecordSource(source);
+  EXPECT_EQ((*records)->read(1).status, RecordRead::Status::Found);
+  EXPECT_TRUE((*records)->fields().ok());
 
   // A lock held only for a moment is waited out instead of failing the record.
   {
@@ -259,37 +249,37 @@ TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
 }
 
 TEST_F(TxtFileTest, ListFields) {
-  TxtDataSource source;
-  ScriptedDialogs dialogs;
-  std::string path = write(utf8ToGbk("名称,编号,备注\r\n螺丝,001\r\n"));
-  auto fields = source.listFields(utf8ToGbk(path), dialogs);
-  ASSERT_TRUE(fields);
+  const auto fieldsOf = [](const std::string& path) -> Result<std::vector<FieldInfo>> {
+    auto records = openRecordSource(DataSource{utf8ToGbk(path), 7, "", ""});
+    if (!records) return records.reason();
+    return (*records)->fields();
+  };
+  auto fields = fieldsOf(write(utf8ToGbk("名称,编号,备注\r\n螺丝,001\r\n")));
+  ASSERT_TRUE(fields.ok());
   ASSERT_EQ(fields->size(), 3u);
   const char* names[] = {"名称", "编号", "备注"};
   const char* samples[] = {"螺丝", "001", "<n/a>"};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(gbkToUtf8((*fields)[i].name), names[i]);
+    EXPECT_EQ((*fields)[i].name, names[i]);
     EXPECT_EQ((*fields)[i].column, i + 1);
-    EXPECT_EQ(gbkToUtf8((*fields)[i].typeName), "文本型");
-    EXPECT_EQ(gbkToUtf8((*fields)[i].sample), samples[i]);
+    EXPECT_EQ((*fields)[i].typeName, "文本型");
+    EXPECT_EQ((*fields)[i].sample, samples[i]);
   }
-  EXPECT_TRUE(dialogs.asked.empty());
 
   // Header only: every sample is "<n/a>".
-  fields = source.listFields(utf8ToGbk(write("x,y", "head.txt")), dialogs);
-  ASSERT_TRUE(fields);
+  fields = fieldsOf(write("x,y", "head.txt"));
+  ASSERT_TRUE(fields.ok());
   ASSERT_EQ(fields->size(), 2u);
   EXPECT_EQ((*fields)[1].sample, "<n/a>");
 
-  // Missing files, folders and FIFOs fail with the message and never block.
+  // Missing files, folders and FIFOs fail with a reason and never block.
   std::string fifo = dir_.path().toStdString() + "/fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& bad :
        {dir_.path().toStdString() + "/missing.txt", dir_.path().toStdString(), fifo}) {
-    dialogs.asked.clear();
-    EXPECT_FALSE(source.listFields(utf8ToGbk(bad), dialogs)) << bad;
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].text, kOpenFailed);
+    fields = fieldsOf(bad);
+    ASSERT_FALSE(fields.ok()) << bad;
+    EXPECT_FALSE(fields.reason().message.empty());
   }
 }
 

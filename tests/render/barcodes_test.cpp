@@ -57,10 +57,9 @@ TEST(Ean13, ModuleString) {
 TEST(Ean13, PictureDecodesWithAndWithoutDigits) {
   DrawCanvas surface(kEanSurfaceDpi);
   createEanSurface(surface);
-  ScriptedDialogs dialogs;
   for (bool digits : {false, true}) {
     for (const char* content : {"4006381333931", "5901234123457", "9780201379624"}) {
-      const QImage img = decodeImage(drawEan13(surface, content, digits, &dialogs));
+      const QImage img = decodeImage(drawEan13(surface, content, digits));
       ASSERT_EQ(img.size(), QSize(240, 110));
       EXPECT_EQ(test::decodeOne(img), content);
       // Guard bars reach y = 91, data bars stop at 81; the first module is at x = 2..3.
@@ -73,23 +72,18 @@ TEST(Ean13, PictureDecodesWithAndWithoutDigits) {
       EXPECT_EQ(darkBelowBars > 0, digits) << content;
     }
   }
-  EXPECT_TRUE(dialogs.asked.empty());
 }
 
-TEST(Ean13, InvalidContentAsksAndLeavesTheSurfaceBlank) {
+TEST(Ean13, InvalidContentLeavesTheSurfaceBlank) {
   DrawCanvas surface(kEanSurfaceDpi);
   createEanSurface(surface);
-  for (const char* content : {"", "400638133393", "40063813339312", "400638133393X"}) {
-    ScriptedDialogs dialogs;
-    const QImage img = decodeImage(drawEan13(surface, content, true, &dialogs));
+  for (const char* content :
+       {"", "400638133393", "40063813339312", "400638133393X", "4006381333932"}) {
+    const QImage img = decodeImage(drawEan13(surface, content, true));
     ASSERT_EQ(img.size(), QSize(240, 110));
     QImage white(240, 110, QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_EQ(img, white) << content;
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].text, "请先输入有效的13位国际条码！");
-    EXPECT_EQ(dialogs.asked[0].caption, "提示");
-    EXPECT_EQ(dialogs.asked[0].icon, MsgIcon::Error);
   }
 }
 
