@@ -280,6 +280,16 @@ std::string temporaryBeside(const std::string& path) {
   return path + ".part-" + std::to_string(::getpid());
 }
 
+// Start-up as the window does it, without a preview; null after its message when it fails.
+std::unique_ptr<app::MainController> openProject(const ParsedRun& run, Dialogs& dialogs,
+                                                 FontRegistry& fonts) {
+  auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
+  controller->setProjectPath(run.project);
+  controller->previewRenderer = nullptr;
+  if (!controller->startUp()) return nullptr;
+  return controller;
+}
+
 int printVerb(const std::vector<std::string>& argv, const std::string& defaultRunDir) {
   auto parsed = parseRun(argv, defaultRunDir, "print", true);
   if (const int* rc = std::get_if<int>(&parsed)) return *rc;
@@ -288,10 +298,8 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
 
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
-  auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
-  controller->setProjectPath(run.project);
-  controller->previewRenderer = nullptr;
-  if (!controller->startUp()) return 1;
+  auto controller = openProject(run, dialogs, fonts);
+  if (!controller) return 1;
   LabelProject& project = controller->project();
   if (auto rc = checkAgainstProject(o, project, "print")) return *rc;
 
@@ -357,10 +365,8 @@ int checkVerb(const std::vector<std::string>& argv, const std::string& defaultRu
 
   ConsoleDialogs dialogs;
   QtFontRegistry fonts;
-  auto controller = app::makeMainController(run.runDir, dialogs, fonts, nullptr, nullptr);
-  controller->setProjectPath(run.project);
-  controller->previewRenderer = nullptr;
-  if (!controller->startUp()) return 1;
+  auto controller = openProject(run, dialogs, fonts);
+  if (!controller) return 1;
   LabelProject& project = controller->project();
   if (auto rc = checkAgainstProject(run.options, project, "check")) return *rc;
 

@@ -68,6 +68,14 @@ void PrintLayouts::printPagePicture(int orientation) {
   if (cancelled_ && cancelled_()) result_.cancelled = true;
 }
 
+bool PrintLayouts::failedLabel(const LabelImage& label) {
+  if (label.status != LabelImage::Status::Failed) return false;
+  result_.failed = true;
+  onPage_ = 0;
+  job_.endPrint();
+  return true;
+}
+
 void PrintLayouts::placeLabel(const QImage& label, int x, int y) {
   ++onPage_;
   if (label.isNull() || canvas_.isNull()) return;
@@ -124,12 +132,7 @@ LayoutResult PrintLayouts::printThermalBatch(const LayoutOptions& o) {
     for (int64_t record = o.rangeFrom;; ++record) {
       const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
       const LabelImage label = pastRange ? LabelImage::end() : labelAt(record);
-      if (label.status == LabelImage::Status::Failed) {
-        result_.failed = true;
-        onPage_ = 0;
-        job_.endPrint();
-        return result_;
-      }
+      if (failedLabel(label)) return result_;
       if (label.status == LabelImage::Status::End) {
         if (onPage_ > 0) printPagePicture(o.orientation);
         break;
@@ -220,12 +223,7 @@ LayoutResult PrintLayouts::printPaperBatch(const LayoutOptions& o) {
     for (int64_t record = o.rangeFrom;; ++record) {
       const bool pastRange = o.rangeTo != -1 && record > o.rangeTo;
       const LabelImage label = pastRange ? LabelImage::end() : labelAt(record);
-      if (label.status == LabelImage::Status::Failed) {
-        result_.failed = true;
-        onPage_ = 0;
-        job_.endPrint();
-        return result_;
-      }
+      if (failedLabel(label)) return result_;
       if (label.status == LabelImage::Status::End) {
         if (onPage_ > 0) printPagePicture();
         column = row = 1;

@@ -102,6 +102,9 @@ class PrintLayouts {
   // The page canvas of w x h tenths of a millimetre at the device's dots.
   void newCanvas(long long w, long long h);
   LabelImage labelAt(int64_t index) { return labels_(index, job_.deviceDpi()); }
+  // A label that could not be made ends the run: the page being composed is dropped and the
+  // job closed. True when it did.
+  bool failedLabel(const LabelImage& label);
   // The label at (x, y) tenths of a millimetre of the page canvas.
   void placeLabel(const QImage& label, int x, int y);
   // True once the run is to stop: a label could not be made, or a cancel was asked for.
