@@ -156,52 +156,6 @@ std::string ProjectFile::getText(std::string_view key) const {
   return {};
 }
 
-std::string ProjectFile::keyAt(size_t index) const {
-  return index >= 1 && index <= entries_.size() ? entries_[index - 1].key : std::string();
-}
-
-std::string ProjectFile::valueAt(size_t index) const {
-  return index >= 1 && index <= entries_.size() ? entries_[index - 1].value : std::string();
-}
-
-bool ProjectFile::remove(std::string_view key) {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const ProjectEntry& e) { return e.key == key; });
-  if (it == entries_.end()) return false;
-  entries_.erase(it);
-  return true;
-}
-
-bool ProjectFile::removeAt(size_t index) {
-  if (index < 1 || index > entries_.size()) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index - 1));
-  return true;
-}
-
-bool ProjectFile::update(const std::variant<size_t, std::string>& which, std::string_view newText,
-                         bool replaceKey, bool replaceValue, bool replaceText) {
-  if (!replaceKey && !replaceValue && !replaceText) return false;
-  ProjectEntry* target = nullptr;
-  if (const size_t* index = std::get_if<size_t>(&which)) {
-    if (*index >= 1 && *index <= entries_.size()) target = &entries_[*index - 1];
-  } else {
-    const std::string& key = std::get<std::string>(which);
-    for (auto& e : entries_)
-      if (e.key == key) {
-        target = &e;
-        break;
-      }
-  }
-  if (!target) return false;
-  if (replaceKey)
-    for (const auto& e : entries_)
-      if (&e != target && e.key == newText) return false;
-  if (replaceKey) target->key = newText;
-  if (replaceValue) target->value = newText;
-  if (replaceText) target->text = newText;
-  return true;
-}
-
 std::string ProjectFile::serialise(const std::vector<ProjectEntry>& entries) {
   std::string raw;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -284,8 +238,8 @@ bool ProjectFile::load(const std::string& path, std::string& password, Dialogs& 
         return damaged(kDamaged);
       case Inflated::TooLarge:
         return damaged("项目文件内容过大（超过 " +
-                       std::to_string(limits::kMaxProjectRawBytes >> 20) +
-                       " MB），不受支持：" + path);
+                       std::to_string(limits::kMaxProjectRawBytes >> 20) + " MB），不受支持：" +
+                       path);
     }
     bytes = std::move(raw);
   }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "common/reason.h"
@@ -39,20 +38,8 @@ class ProjectFile {
   // First entry with an equal key; empty / "" when there is none.
   std::string getValue(std::string_view key) const;
   std::string getText(std::string_view key) const;
-  // 1-based; an index outside 1..count gives "".
-  std::string keyAt(size_t index) const;
-  std::string valueAt(size_t index) const;
-  // A deep copy of all entries, replacing the caller's list.
-  void entries(std::vector<ProjectEntry>& out) const { out = entries_; }
   const std::vector<ProjectEntry>& entryList() const { return entries_; }
   size_t count() const { return entries_.size(); }
-  bool remove(std::string_view key);
-  bool removeAt(size_t index);
-  // Edits one entry, chosen by 1-based index or by key: newText replaces the entry's key, value
-  // and/or text as the three switches say. Renaming to a key another entry already has, an
-  // unknown entry or no switch set give false and change nothing.
-  bool update(const std::variant<size_t, std::string>& which, std::string_view newText,
-              bool replaceKey, bool replaceValue, bool replaceText);
   // Writes the file at path (replacing it whole, never truncating it first); `out` receives the
   // complete file bytes.
   bool save(bool compress = false, std::string_view password = "", std::string* out = nullptr);

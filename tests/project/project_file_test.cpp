@@ -77,15 +77,13 @@ TEST(ProjectFile, RoundTripsWithAndWithoutCompressionAndPassword) {
       ScriptedDialogs quiet;
       std::string pw = password;
       ASSERT_TRUE(g.load(dir / "r.vlb", pw, quiet));
-      std::vector<ProjectEntry> back;
-      g.entries(back);
-      EXPECT_EQ(back, entries);
+      EXPECT_EQ(g.entryList(), entries);
       EXPECT_TRUE(quiet.asked.empty());
     }
   }
 }
 
-TEST(ProjectFile, LookupsDuplicatesAndEditing) {
+TEST(ProjectFile, LookupsAndDuplicates) {
   ScriptedDialogs d;
   ProjectFile f;
   ASSERT_TRUE(f.add("a", "1", "x"));
@@ -93,10 +91,6 @@ TEST(ProjectFile, LookupsDuplicatesAndEditing) {
   ASSERT_TRUE(f.add("b", "", ""));
   EXPECT_EQ(f.getValue("zz"), "");
   EXPECT_EQ(f.getText("zz"), "");
-  EXPECT_EQ(f.keyAt(2), "b");
-  EXPECT_EQ(f.valueAt(1), "1");
-  EXPECT_EQ(f.keyAt(0), "");
-  EXPECT_EQ(f.valueAt(3), "");
 
   // Duplicate keys can only come from a file; they load in order and lookups see the first.
   TempDir dir;
@@ -107,22 +101,7 @@ TEST(ProjectFile, LookupsDuplicatesAndEditing) {
   ASSERT_EQ(f.count(), 2u);
   EXPECT_EQ(f.getValue("k"), "first");
   EXPECT_EQ(f.getText("k"), "t1");
-  EXPECT_EQ(f.valueAt(2), "second");
-
-  EXPECT_TRUE(f.update(std::string("k"), "new", false, true, true));
-  EXPECT_EQ(f.getValue("k"), "new");
-  EXPECT_FALSE(f.update(size_t{2}, "k", true, false, false));  // entry 1 already has key "k"
-  EXPECT_TRUE(f.update(size_t{2}, "j", true, false, false));
-  EXPECT_EQ(f.getValue("j"), "second");
-  EXPECT_FALSE(f.update(size_t{3}, "x", true, false, false));
-  EXPECT_FALSE(f.update(std::string("j"), "x", false, false, false));
-
-  EXPECT_TRUE(f.remove("k"));
-  EXPECT_FALSE(f.remove("k"));
-  EXPECT_FALSE(f.removeAt(0));
-  EXPECT_FALSE(f.removeAt(2));
-  EXPECT_TRUE(f.removeAt(1));
-  EXPECT_EQ(f.count(), 0u);
+  EXPECT_EQ(f.entryList()[1].value, "second");
 }
 
 TEST(ProjectFile, CreateAsksBeforeOverwriting) {
