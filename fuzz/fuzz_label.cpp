@@ -36,10 +36,9 @@ constexpr int kMaxSide = 3000;  // 30 cm at one pixel per tenth of a millimetre
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   lp::fuzz::initialise(argc, argv);
   if (const char* seed = std::getenv("LP_FUZZ_SEED")) {
-    lp::ScriptedDialogs dialogs;
     lp::ProjectFile file;
     std::string password(lp::kProjectPassword);
-    if (!file.load(seed, password, dialogs)) std::exit(1);
+    if (!file.load(seed, password).ok()) std::exit(1);
     for (const auto& e : file.entryList()) {
       std::string value = lp::decodeValue(e.value);
       // Fonts and pictures are too big for a starting point.
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove(path.c_str());
   lp::ScriptedDialogs dialogs;
   lp::ProjectFile file;
-  if (!file.create(path, dialogs)) return 0;
+  if (!file.create(path).ok()) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty()) {
     size_t end = input.find('\n');
@@ -76,15 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> registered;
   const std::string tempDir = runDir + "/temp";
   lp::createFolders(tempDir);
-  lp::LoadContext context{runDir, tempDir, dialogs, fonts, registered,
-                          [&](std::vector<lp::LabelComponent>& components,
-                              const lp::ProjectFile& f) {
-                            for (auto& c : components) {
-                              c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
-                              c.height = std::clamp(c.height, -kMaxSide, kMaxSide);
-                            }
-                            lp::prepareComponents(components, f, tempDir);
-                          }};
+  lp::LoadContext context{
+      runDir,
+      tempDir,
+      dialogs,
+      fonts,
+      registered,
+      [&](std::vector<lp::LabelComponent>& components, const lp::ProjectFile& f) {
+        for (auto& c : components) {
+          c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
+          c.height = std::clamp(c.height, -kMaxSide, kMaxSide);
+        }
+        lp::prepareComponents(components, f, tempDir);
+      }};
   lp::ProjectFile loaded;
   lp::LabelProject project;
   if (!lp::loadProject(path, loaded, project, context)) return 0;

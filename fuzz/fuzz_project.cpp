@@ -8,7 +8,6 @@
 
 #include "common/files.h"
 #include "fuzz_support.h"
-#include "platform/scripted_dialogs.h"
 #include "project/project_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -19,11 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = lp::fuzz::scratchDir() + "/project.vlb";
   lp::writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
-  lp::ScriptedDialogs dialogs;
-  dialogs.passwordAnswers.push_back(std::string("pw"));
   lp::ProjectFile file;
   std::string password;
-  if (!file.load(path, password, dialogs)) return 0;
+  if (!file.load(path, password, [] { return std::optional<std::string>("pw"); }).ok()) return 0;
   // What was read writes back to the same entries, unless a field holds a separator (which
   // the format cannot carry) or the last entry is empty (a trailing empty piece is dropped).
   const auto& entries = file.entryList();

@@ -3,7 +3,6 @@
 
 #include "app/cli.h"
 #include "app/project_json.h"
-#include "platform/console_dialogs.h"
 
 namespace lp::cli {
 namespace {
@@ -14,8 +13,7 @@ int unpackVerb(const std::vector<std::string>& argv, const std::string&) {
   const std::vector<std::string> rest = args.positional();
   if (args.error()) return usageError("unpack", args.errorText());
   if (!out || rest.size() != 1) return usageError("unpack", "need FILE.vlb and -o DESC.json");
-  ConsoleDialogs dialogs;
-  const std::string error = app::unpackProject(rest[0], *out, dialogs);
+  const std::string error = app::unpackProject(rest[0], *out);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -17,20 +17,6 @@ namespace lp::app {
 namespace fs = std::filesystem;
 namespace {
 
-// create() asks before replacing a file; the temporary file was made empty just before.
-class AnswerOk : public Dialogs {
- public:
-  MsgResult message(const std::string&, const std::string&, MsgButtons, MsgIcon) override {
-    return MsgResult::Ok;
-  }
-  std::optional<std::string> password(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> openFile(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-};
-
 constexpr RecordField kBindingFields[] = {RecordField::BoundSource, RecordField::BoundSourceType,
                                           RecordField::BoundTable, RecordField::BoundField,
                                           RecordField::BoundOption};
@@ -99,9 +85,8 @@ Status writeProjectCopy(const ProjectFile& loaded, const LabelProject& project,
   ::fchmod(fd, 0644);
   ::close(fd);
 
-  AnswerOk answerOk;
   ProjectFile out;
-  bool written = out.create(tmp, answerOk);
+  bool written = out.create(tmp).ok();
   for (const ProjectEntry& e : entries) out.add(e.key, e.value, e.text);  // first of a key wins
   written = written && out.save(true, kProjectPassword) && syncPath(tmp, O_RDONLY);
   if (!written || ::rename(tmp.c_str(), target.c_str()) != 0) {

@@ -432,8 +432,7 @@ std::string packProject(const std::string& jsonPath, const std::string& projectP
   return {};
 }
 
-std::string unpackProject(const std::string& projectPath, const std::string& jsonPath,
-                          Dialogs& dialogs) {
+std::string unpackProject(const std::string& projectPath, const std::string& jsonPath) {
   if (!fileExists(projectPath)) return "cannot read " + projectPath;
   if (sameFile(projectPath, jsonPath))
     return "refusing to write " + jsonPath + ": it is the project being unpacked";
@@ -446,7 +445,8 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
 
   ProjectFile file;
   std::string password = kProjectPassword;
-  if (!file.load(projectPath, password, dialogs)) return projectPath + ": not a project file";
+  if (const Status loaded = file.load(projectPath, password); !loaded)
+    return projectPath + ": not a project file (" + loaded.reason().message + ")";
   std::unordered_map<std::string, const ProjectEntry*> first;
   for (const auto& e : file.entryList()) first.try_emplace(e.key, &e);
   auto raw = [&](const std::string& key) -> std::string {

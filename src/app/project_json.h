@@ -38,11 +38,9 @@ struct PackOptions {
 // size of 0 and sizes beyond the loader's bounds. unpack writes the JSON file (keys in the order
 // above; paths below the JSON file's folder as { "file": ... }) and a folder "<name>.files" next
 // to it with the fonts and pictures and a list of them; it refuses to write into a folder of
-// that name that it did not make. The container's own message about a damaged file goes
-// through `dialogs`.
+// that name that it did not make.
 std::string packProject(const std::string& jsonPath, const std::string& projectPath,
                         const PackOptions& options = {});
-std::string unpackProject(const std::string& projectPath, const std::string& jsonPath,
-                          Dialogs& dialogs);
+std::string unpackProject(const std::string& projectPath, const std::string& jsonPath);
 
 }  // namespace lp::app

@@ -127,14 +127,11 @@ const std::string& ProjectFile::recordSeparator() {
   return s;
 }
 
-bool ProjectFile::create(const std::string& path, Dialogs& dialogs) {
+Status ProjectFile::create(const std::string& path) {
   path_ = path;
-  if (fileExists(path) &&
-      dialogs.message("项目文件已存在，点击确认文件将被覆盖，否则请取消！", "文件已存在",
-                      MsgButtons::OkCancel, MsgIcon::Question) == MsgResult::Cancel)
-    return false;
   entries_.clear();
-  return writeFile(path, "");
+  if (!writeFile(path, "")) return Reason{"项目文件写入失败：" + path};
+  return ok();
 }
 
 bool ProjectFile::add(std::string_view key, std::string_view value, std::string_view text) {
@@ -209,23 +206,20 @@ bool ProjectFile::save(bool compress, std::string_view password, std::string* ou
   return !bytes.empty() && static_cast<bool>(replaceFile(path_, bytes));
 }
 
-bool ProjectFile::load(const std::string& path, std::string& password, Dialogs& dialogs) {
+Status ProjectFile::load(const std::string& path, std::string& password,
+                         const PasswordPrompt& askPassword) {
   path_ = path;
-  auto damaged = [&dialogs](const std::string& text) {
-    dialogs.message(text, "载入错误", MsgButtons::Ok, MsgIcon::Error);
-    return false;
-  };
+  const auto damaged = [](std::string text) -> Status { return Reason{std::move(text)}; };
   const char* kDamaged = "项目文件读取错误，文件可能已损坏！";
   auto read = readRegularFile(path, limits::kMaxProjectFileBytes);
-  if (!read) return damaged(read.reason().message);
+  if (!read) return read.reason();
   std::string bytes = std::move(read).value();
   if (bytes.size() < header().size() || bytes.compare(0, header().size(), header()) != 0)
     return damaged(kDamaged);
   const bool compressed = bytes.size() > 10 && bytes[10] == 1;
   const bool isProtected = bytes.size() > 11 && bytes[11] == 1;
-  if (isProtected && password.empty())
-    password =
-        utf8ToGbk(dialogs.password("请输入项目文件密码", "需要密码").value_or(std::string()));
+  if (isProtected && password.empty() && askPassword)
+    password = utf8ToGbk(askPassword().value_or(std::string()));
   // The payload is deciphered where it lies: a large file is not copied.
   bytes.erase(0, std::min<size_t>(bytes.size(), 12));
   rc4Apply(bytes, password);
@@ -244,7 +238,7 @@ bool ProjectFile::load(const std::string& path, std::string& password, Dialogs& 
     bytes = std::move(raw);
   }
   entries_ = parse(bytes);
-  return true;
+  return ok();
 }
 
 }  // namespace lp

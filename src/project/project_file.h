@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/reason.h"
-#include "platform/dialogs.h"
 
 namespace lp {
 
@@ -30,9 +30,9 @@ class ProjectFile {
   // Magic of the compressed block, little-endian 0x033E0F0D.
   static constexpr uint32_t kCompressedMagic = 0x033E0F0D;
 
-  // Sets path; asks before overwriting an existing file (false on Cancel). Clears the entries
-  // and writes an empty file; returns the write's success.
-  bool create(const std::string& path, Dialogs& dialogs);
+  // Sets path, clears the entries and writes an empty file there (replacing one that exists:
+  // whoever wants to ask first asks before calling); the reason names the file.
+  Status create(const std::string& path);
   // False when an entry with an equal key exists.
   bool add(std::string_view key, std::string_view value, std::string_view text);
   // First entry with an equal key; empty / "" when there is none.
@@ -45,11 +45,15 @@ class ProjectFile {
   bool save(bool compress = false, std::string_view password = "", std::string* out = nullptr);
   // Sets the path and writes the file there as save() does; the reason names the file.
   Status saveAs(const std::string& path, bool compress, std::string_view password);
+  // Asks the user for the password of a protected file (UTF-8); nullopt when cancelled.
+  using PasswordPrompt = std::function<std::optional<std::string>()>;
+
   // Reads the file at path. A read error, a damaged compressed block (bad magic, stream error,
-  // stored length not reached) or a raw length beyond its bound shows a message and gives false,
-  // the entries left as they were. When the file is marked protected and `password` is empty, asks
-  // for it; the answer is passed back through `password`.
-  bool load(const std::string& path, std::string& password, Dialogs& dialogs);
+  // stored length not reached) or a raw length beyond its bound gives its reason, the entries
+  // left as they were. When the file is marked protected and `password` is empty, the prompt
+  // (if any) is asked; the answer is passed back through `password`.
+  Status load(const std::string& path, std::string& password,
+              const PasswordPrompt& askPassword = {});
 
   const std::string& path() const { return path_; }
 

@@ -131,8 +131,8 @@ std::string checkBounds(const LabelProject& p) {
     if (c.kindCode() == ComponentKind::Picture)
       picturePixels += std::abs(int64_t{c.width} * c.height);
     if (!side(c.width) || !side(c.height) || !area(c.width, c.height))
-      return "组件 com" + std::to_string(c.number) + " 的尺寸 " + std::to_string(c.width) +
-             " x " + std::to_string(c.height) + " 超出上限" + bounds;
+      return "组件 com" + std::to_string(c.number) + " 的尺寸 " + std::to_string(c.width) + " x " +
+             std::to_string(c.height) + " 超出上限" + bounds;
     if (!position(c.left) || !position(c.top))
       return "组件 com" + std::to_string(c.number) + " 的位置 " + std::to_string(c.left) + ", " +
              std::to_string(c.top) + " 超出上限（距标签原点不超过 " +
@@ -149,7 +149,13 @@ bool loadProject(const std::string& path, ProjectFile& file, LabelProject& proje
                  LoadContext& context) {
   if (!fileExists(path)) return false;
   std::string password = kProjectPassword;
-  if (!file.load(path, password, context.dialogs)) return false;
+  const Status loaded = file.load(path, password, [&context] {
+    return context.dialogs.password("请输入项目文件密码", "需要密码");
+  });
+  if (!loaded) {
+    context.dialogs.message(loaded.reason().message, "载入错误", MsgButtons::Ok, MsgIcon::Error);
+    return false;
+  }
   const ValueIndex values(file);
   // A count larger than the number of entries only names missing entries; clamping keeps an
   // absurd "fontn" or "comcount" from writing or scanning billions of times.

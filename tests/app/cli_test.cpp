@@ -197,7 +197,7 @@ TEST(CliSummary, HostileProjectsEndWithAMessage) {
 TEST(PackUnpack, SampleRoundTripIsByteIdentical) {
   TempDir scratch;
   ScriptedDialogs dialogs;
-  ASSERT_EQ(unpackProject(sampleVlb(), scratch / "desc.json", dialogs), "");
+  ASSERT_EQ(unpackProject(sampleVlb(), scratch / "desc.json"), "");
   EXPECT_TRUE(fs::exists(scratch / "desc.files/font1.otf"));
   EXPECT_TRUE(fs::exists(scratch / "desc.files/picture1.png"));
   ASSERT_EQ(packProject(scratch / "desc.json", scratch / "again.vlb"), "");
@@ -316,7 +316,7 @@ TEST(PackUnpack, PackCases) {
   ProjectFile file;
   ScriptedDialogs dialogs;
   std::string pw = kProjectPassword;
-  ASSERT_TRUE(file.load(dir / "d.vlb", pw, dialogs));
+  ASSERT_TRUE(file.load(dir / "d.vlb", pw).ok());
   EXPECT_EQ(decodeValue(file.getValue("com1")), "1|0|0|0|0|\xCB\xCE\xCC\xE5|9|0|0||0||0|0||ok ?|0");
 
   // Through the command line: --lossy, and a FIFO as the description fails at once.
@@ -371,7 +371,7 @@ TEST(PackUnpack, UnpackCases) {
 
   // Paths below the JSON file's folder are written relative to it, others as they are; keys
   // come in the order of the documentation.
-  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "out/u.json", dialogs), "");
+  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "out/u.json"), "");
   const std::string json = readFile(dir / "out/u.json").value();
   EXPECT_NE(json.find(R"("sourceFile": {
         "file": "data/a.txt"
@@ -427,7 +427,7 @@ TEST(PackUnpack, UnpackCases) {
 
   // Unpacking again replaces the files it wrote and keeps anything else in the folder.
   writeFile(dir / "out/u.files/mine.txt", "keep");
-  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "out/u.json", dialogs), "");
+  ASSERT_EQ(unpackProject(dir / "d.vlb", dir / "out/u.json"), "");
   EXPECT_EQ(readFile(dir / "out/u.files/mine.txt"), "keep");
   EXPECT_TRUE(fs::exists(dir / "out/u.files/picture1.png"));
 
@@ -451,7 +451,7 @@ TEST(PackUnpack, UnpackCases) {
   const std::string project = readFile(dir / "d.vlb").value();
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);
-    const std::string error = unpackProject(c.project, c.json, dialogs);
+    const std::string error = unpackProject(c.project, c.json);
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
   }
   EXPECT_EQ(readFile(dir / "d.vlb"), project);

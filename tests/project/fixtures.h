@@ -68,9 +68,8 @@ struct ProjectBuilder {
   // Writes the entries, compressed and enciphered with the project password.
   bool write(const std::string& path) const {
     createFolders(std::filesystem::path(path).parent_path().string());
-    ScriptedDialogs dialogs;
     ProjectFile f;
-    f.create(path, dialogs);
+    if (!f.create(path).ok()) return false;
     for (const auto& e : entries) f.add(e.key, e.value, e.text);
     return f.save(true, kProjectPassword);
   }

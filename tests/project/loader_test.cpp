@@ -218,9 +218,8 @@ TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
   // compressed, the block does not inflate and the file is damaged.
   createFolders(dir / "VLB");
   for (bool compressed : {false, true}) {
-    ScriptedDialogs writing;
     ProjectFile other;
-    other.create(path(), writing);
+    ASSERT_TRUE(other.create(path()).ok());
     other.add("projname", encodeValue("x"), "");
     other.add("comcount", encodeValue("1"), "");
     other.save(compressed, "another password");

@@ -32,9 +32,8 @@ std::string le32(uint32_t v) {
 
 TEST(ProjectFile, EmptyListByteImages) {
   TempDir dir;
-  ScriptedDialogs d;
   ProjectFile f;
-  ASSERT_TRUE(f.create(dir / "a.vlb", d));
+  ASSERT_TRUE(f.create(dir / "a.vlb").ok());
   EXPECT_EQ(readFile(dir / "a.vlb"), "");
   std::string out;
   ASSERT_TRUE(f.save(false, "", &out));
@@ -60,9 +59,8 @@ TEST(ProjectFile, RoundTripsWithAndWithoutCompressionAndPassword) {
   for (bool compress : {false, true}) {
     for (std::string password : {"", kProjectPassword}) {
       SCOPED_TRACE(testing::Message() << compress << " '" << password << "'");
-      ScriptedDialogs d;
       ProjectFile f;
-      ASSERT_TRUE(f.create(dir / "r.vlb", d));
+      ASSERT_TRUE(f.create(dir / "r.vlb").ok());
       for (const auto& e : entries) ASSERT_TRUE(f.add(e.key, e.value, e.text));
       std::string bytes;
       ASSERT_TRUE(f.save(compress, password, &bytes));
@@ -74,17 +72,14 @@ TEST(ProjectFile, RoundTripsWithAndWithoutCompressionAndPassword) {
       }
 
       ProjectFile g;
-      ScriptedDialogs quiet;
       std::string pw = password;
-      ASSERT_TRUE(g.load(dir / "r.vlb", pw, quiet));
+      ASSERT_TRUE(g.load(dir / "r.vlb", pw).ok());
       EXPECT_EQ(g.entryList(), entries);
-      EXPECT_TRUE(quiet.asked.empty());
     }
   }
 }
 
 TEST(ProjectFile, LookupsAndDuplicates) {
-  ScriptedDialogs d;
   ProjectFile f;
   ASSERT_TRUE(f.add("a", "1", "x"));
   EXPECT_FALSE(f.add("a", "2", "y"));
@@ -97,32 +92,24 @@ TEST(ProjectFile, LookupsAndDuplicates) {
   std::string payload = ProjectFile::serialise({{"k", "first", "t1"}, {"k", "second", "t2"}});
   writeFile(dir / "dup.vlb", containerBytes(payload, 0, 0, "pw"));
   std::string pw = "pw";
-  ASSERT_TRUE(f.load(dir / "dup.vlb", pw, d));
+  ASSERT_TRUE(f.load(dir / "dup.vlb", pw).ok());
   ASSERT_EQ(f.count(), 2u);
   EXPECT_EQ(f.getValue("k"), "first");
   EXPECT_EQ(f.getText("k"), "t1");
   EXPECT_EQ(f.entryList()[1].value, "second");
 }
 
-TEST(ProjectFile, CreateAsksBeforeOverwriting) {
+TEST(ProjectFile, CreateStartsAnEmptyFile) {
   TempDir dir;
-  writeFile(dir / "p.vlb", "keep");
-  ScriptedDialogs d;
-  d.messageAnswers = {MsgResult::Cancel, MsgResult::Ok};
+  writeFile(dir / "p.vlb", "old");
   ProjectFile f;
   f.add("a", "b", "c");
-  EXPECT_FALSE(f.create(dir / "p.vlb", d));
-  EXPECT_EQ(readFile(dir / "p.vlb"), "keep");
-  EXPECT_EQ(f.count(), 1u);
-  EXPECT_TRUE(f.create(dir / "p.vlb", d));
+  ASSERT_TRUE(f.create(dir / "p.vlb").ok());
   EXPECT_EQ(readFile(dir / "p.vlb"), "");
   EXPECT_EQ(f.count(), 0u);
-  ASSERT_EQ(d.asked.size(), 2u);
-  EXPECT_EQ(d.asked[0].text, "项目文件已存在，点击确认文件将被覆盖，否则请取消！");
-  EXPECT_EQ(d.asked[0].caption, "文件已存在");
-  EXPECT_EQ(d.asked[0].buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(d.asked[0].icon, MsgIcon::Question);
-  EXPECT_FALSE(f.create(dir / "missing/p.vlb", d));
+  const Status missing = f.create(dir / "missing/p.vlb");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.reason().message, "项目文件写入失败：" + (dir / "missing/p.vlb"));
 }
 
 TEST(ProjectFile, HeaderCheckFailures) {
@@ -132,16 +119,13 @@ TEST(ProjectFile, HeaderCheckFailures) {
   writeFile(dir / "wrong.vlb", "OP268\x0F\x74\xD3\x84\x77" + std::string(4, '\0'));
   for (const char* name : {"empty.vlb", "short.vlb", "wrong.vlb"}) {
     SCOPED_TRACE(name);
-    ScriptedDialogs d;
     ProjectFile f;
     f.add("kept", "1", "");
     std::string pw = "x";
-    EXPECT_FALSE(f.load(dir / name, pw, d));
+    const Status loaded = f.load(dir / name, pw);
+    ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(f.getValue("kept"), "1");  // entries left as they were
-    ASSERT_EQ(d.asked.size(), 1u);
-    EXPECT_EQ(d.asked[0].text, "项目文件读取错误，文件可能已损坏！");
-    EXPECT_EQ(d.asked[0].caption, "载入错误");
-    EXPECT_EQ(d.asked[0].icon, MsgIcon::Error);
+    EXPECT_EQ(loaded.reason().message, "项目文件读取错误，文件可能已损坏！");
   }
 }
 
@@ -182,20 +166,18 @@ TEST(ProjectFile, DamagedCompressedBlocksAreRefused) {
                             ? kHeader
                             : containerBytes(c.payload, 1, 1, kProjectPassword);
     writeFile(dir / "d.vlb", bytes);
-    ScriptedDialogs d;
     ProjectFile f;
     f.add("kept", "1", "");
     std::string pw = kProjectPassword;
+    const Status loaded = f.load(dir / "d.vlb", pw);
     if (c.entries >= 0) {
-      EXPECT_TRUE(f.load(dir / "d.vlb", pw, d));
+      EXPECT_TRUE(loaded.ok());
       EXPECT_EQ(f.count(), size_t(c.entries));
-      EXPECT_TRUE(d.asked.empty());
       continue;
     }
-    EXPECT_FALSE(f.load(dir / "d.vlb", pw, d));
+    ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(f.getValue("kept"), "1");
-    ASSERT_EQ(d.asked.size(), 1u);
-    EXPECT_EQ(d.asked[0].text.rfind(c.message, 0), 0u) << d.asked[0].text;
+    EXPECT_EQ(loaded.reason().message.rfind(c.message, 0), 0u) << loaded.reason().message;
   }
 }
 
@@ -226,10 +208,9 @@ TEST(ProjectFile, InflationStopsAtTheRawLengthBound) {
     writeFile(dir / "bomb.vlb",
               containerBytes(le32(0x033E0F0D) + le32(stored) + z, 1, 1, kProjectPassword));
     const int code = test::inChildWithAddressSpace(1LL << 30, [&] {
-      ScriptedDialogs d;
       ProjectFile f;
       std::string pw = kProjectPassword;
-      return !f.load(dir / "bomb.vlb", pw, d) && d.asked.size() == 1 ? 0 : 1;
+      return f.load(dir / "bomb.vlb", pw).ok() ? 1 : 0;
     });
     EXPECT_EQ(code, 0) << stored;
   }
@@ -237,37 +218,40 @@ TEST(ProjectFile, InflationStopsAtTheRawLengthBound) {
 
 TEST(ProjectFile, PasswordPromptAndWrongPassword) {
   TempDir dir;
-  ScriptedDialogs d;
   ProjectFile f;
-  f.create(dir / "p.vlb", d);
+  ASSERT_TRUE(f.create(dir / "p.vlb").ok());
   f.add("key", "value", "");
   f.save(true, "secret");
 
-  // Protected and no password given: asked; the answer is used and handed back.
-  d.passwordAnswers = {std::string("secret")};
+  // Protected and no password given: the prompt is asked; the answer is used and handed back.
+  int asked = 0;
+  std::optional<std::string> answer = std::string("secret");
+  const auto prompt = [&]() -> std::optional<std::string> {
+    ++asked;
+    return answer;
+  };
   ProjectFile g;
   std::string pw;
-  ASSERT_TRUE(g.load(dir / "p.vlb", pw, d));
+  ASSERT_TRUE(g.load(dir / "p.vlb", pw, prompt).ok());
   EXPECT_EQ(pw, "secret");
   EXPECT_EQ(g.getValue("key"), "value");
-  ASSERT_EQ(d.asked.size(), 1u);
-  EXPECT_EQ(d.asked[0].kind, "password");
-  EXPECT_EQ(d.asked[0].text, "请输入项目文件密码");
-  EXPECT_EQ(d.asked[0].caption, "需要密码");
+  EXPECT_EQ(asked, 1);
 
-  // Cancelled box: loading goes on with no password; the scrambled compressed block does not
+  // Cancelled prompt: loading goes on with no password; the scrambled compressed block does not
   // inflate, so the file reads as damaged. Uncompressed, the content is scrambled.
+  answer.reset();
   std::string none;
-  EXPECT_FALSE(g.load(dir / "p.vlb", none, d));
+  const Status cancelled = g.load(dir / "p.vlb", none, prompt);
+  ASSERT_FALSE(cancelled.ok());
   EXPECT_EQ(none, "");
-  ASSERT_EQ(d.asked.size(), 3u);
-  EXPECT_EQ(d.asked[2].text, "项目文件读取错误，文件可能已损坏！");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(cancelled.reason().message, "项目文件读取错误，文件可能已损坏！");
 
   f.save(false, "secret");
   std::string wrong = "guess";
-  ASSERT_TRUE(g.load(dir / "p.vlb", wrong, d));
+  ASSERT_TRUE(g.load(dir / "p.vlb", wrong, prompt).ok());
   EXPECT_EQ(g.getValue("key"), "");
-  EXPECT_EQ(d.asked.size(), 3u);
+  EXPECT_EQ(asked, 2);  // a password given is not asked again
 }
 
 }  // namespace
