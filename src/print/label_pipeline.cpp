@@ -32,6 +32,7 @@ void LabelPipeline::fill(int dpi) {
     options.index = slot.index;
     options.frame = frame_;
     options.dpi = dpi;
+    options.pictures = &pictures_;
     LabelValues values;
     if (records_) {
       RecordRead read = records_->read(slot.index);
@@ -60,6 +61,7 @@ LabelImage LabelPipeline::label(int64_t index, int dpi) {
       RenderOptions options;
       options.frame = frame_;
       options.dpi = dpi;
+      options.pictures = &pictures_;
       current_.emplace(dpi, renderer_.renderLabel(design_, nullptr, options));
     }
     problems_.insert(problems_.end(), current_->second.problems.begin(),

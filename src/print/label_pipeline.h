@@ -56,6 +56,7 @@ class LabelPipeline {
   RecordSource* records_;
   bool frame_;
   int64_t last_;
+  PictureCache pictures_;  // the design's pictures, fitted once for the run; outlives the workers
   WorkerPool pool_;
   size_t window_;
   std::deque<Slot> ahead_;

@@ -260,6 +260,17 @@ void LabelPainter::drawPicture(const LabelComponent& c) {
   }
   // On a device the picture is fitted from the file's own pixels, not from its grid copy.
   const std::string& bytes = device_ && !c.pictureAsLoaded.empty() ? c.pictureAsLoaded : c.picture;
+  if (device_ && options_.pictures) {
+    const QRect box = deviceBox(c.left, c.top, c.width, c.height);
+    if (box.intersected(deviceImage_.rect()).isEmpty()) return;
+    const QImage fitted = options_.pictures->fitted(bytes, box.width(), box.height());
+    if (fitted.isNull()) {
+      problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
+      return;
+    }
+    QPainter(&deviceImage_).drawImage(box.topLeft(), fitted);
+    return;
+  }
   const QImage picture = decodeImage(bytes);
   if (picture.isNull()) {
     problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
@@ -659,6 +670,19 @@ std::string autoNumberText(const LabelComponent& c, int64_t index) {
   const double offset = k * static_cast<double>(index - 1);
   const double value = c.numberDescending == 0 ? s + offset : s - offset;
   return padNumber(c.numberStart, static_cast<long long>(std::trunc(value)));
+}
+
+QImage PictureCache::fitted(std::string_view bytes, int width, int height) {
+  const auto key = std::make_tuple(bytes.data(), bytes.size(), width, height);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = pictures_.find(key);
+    if (it != pictures_.end()) return it->second;
+  }
+  const QImage decoded = decodeImage(bytes);
+  QImage fitted = decoded.isNull() ? QImage() : resampleBicubic(decoded, width, height);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pictures_.emplace(key, std::move(fitted)).first->second;
 }
 
 RenderedLabel LabelRenderer::renderLabel(const LabelProject& design, const LabelValues* values,

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <QImage>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "project/label_project.h"
@@ -23,6 +26,19 @@ std::string padNumber(std::string_view templ, long long value);
 // text's length; ">>>> N/A <<<<" past the limit.
 std::string autoNumberText(const LabelComponent& component, int64_t index);
 
+// The pictures of a design fitted to the sizes a run draws them at, made once for the whole run
+// instead of once per label. Keyed by where the picture's bytes lie in the design (which must
+// outlive the cache) and the size; safe to use from several threads at once.
+class PictureCache {
+ public:
+  // The picture decoded and fitted to width x height; null when it cannot be decoded.
+  QImage fitted(std::string_view bytes, int width, int height);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::tuple<const char*, size_t, int, int>, QImage> pictures_;
+};
+
 struct RenderOptions {
   int64_t index = 0;   // the label's number: 0 = preview (auto-numbers show their start text)
   int64_t record = 0;  // the record the values come from, for the problems reported (0: none)
@@ -31,6 +47,9 @@ struct RenderOptions {
   // value draws the label directly at that many dots per inch, for a printer: text and shapes
   // at the device's own dots, every bar, space and QR module a whole number of dots.
   int dpi = 0;
+  // Where pictures fitted for the device are kept across the labels of a run (none: fitted for
+  // every label).
+  PictureCache* pictures = nullptr;
 };
 
 struct RenderedLabel {
