@@ -229,10 +229,7 @@ void startupToPreview(benchmark::State& state) {
   QtFontRegistry fonts;
   for (auto _ : state) {
     app::MainController controller(runDir, dialogs, fonts, nullptr);
-    controller.prepare = [&controller](std::vector<LabelComponent>& components,
-                                       const ProjectFile& f) {
-      prepareComponents(components, f, controller.tempDir());
-    };
+    controller.prepare = prepareComponents;
     controller.previewRenderer = [](LabelProject& p) {
       RenderOptions options;
       options.frame = true;

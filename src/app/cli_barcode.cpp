@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/cli.h"
-#include "common/gbk.h"
 #include "common/limits.h"
 #include "platform/screen.h"
 #include "render/barcodes.h"
@@ -42,7 +41,7 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
   if (!height || *height < 1 || *height > limits::kMaxCodePictureSide)
     return usageError(
         kVerb, "--height needs a number from 1 to " + std::to_string(limits::kMaxCodePictureSide));
-  const std::string data = utf8ToGbk(rest.front());
+  const std::string& data = rest.front();
   if (static_cast<int64_t>(data.size()) > limits::kMaxBarcodeData) {
     std::fprintf(stderr, "labelprint: barcode data longer than %lld characters\n",
                  static_cast<long long>(limits::kMaxBarcodeData));

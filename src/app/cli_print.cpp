@@ -16,7 +16,6 @@
 #include "app/cli.h"
 #include "app/main_controller.h"
 #include "common/files.h"
-#include "common/gbk.h"
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/print_job.h"
@@ -309,7 +308,7 @@ int printVerb(const std::vector<std::string>& argv, const std::string& defaultRu
   if (run.pdf) {
     const std::string& target = *run.pdf;
     // The PDF must not land on what the run reads, nor in the temp folder removed at exit.
-    const std::string dataFile = gbkToUtf8(project.dataSource.sourceFile);
+    const std::string& dataFile = project.dataSource.sourceFile;
     if (sameFile(target, run.project) || (!dataFile.empty() && sameFile(target, dataFile)) ||
         isInsideFolder(target, tempParentFolder(run.runDir))) {
       std::fprintf(stderr, "labelprint: %s 是本次打印读取的文件或临时文件夹，不能写入 PDF\n",

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/cli.h"
-#include "common/gbk.h"
 #include "common/limits.h"
 #include "qrpicture/qr_picture.h"
 
@@ -56,7 +55,7 @@ int qrVerb(const std::vector<std::string>& argv, const std::string&) {
   }
 
   QrPicture picture;
-  if (!picture.setContent(utf8ToGbk(rest.front()), raw ? 1 : 0, *version, level, *mask, {}, {},
+  if (!picture.setContent(rest.front(), raw ? 1 : 0, *version, level, *mask, {}, {},
                           *margin, *margin, *margin, *margin)) {
     std::fprintf(stderr, "labelprint: cannot encode the text as a QR code with these options\n");
     return 1;

@@ -53,8 +53,15 @@ bool MainController::startUp() {
   if (view_) view_->showOpeningWindow();
   const std::string& path = projectPath_;
   dialogs_.setSubject(path);
-  LoadContext context{runDir_, temp_.path(), dialogs_, fonts_, registeredFonts_, prepare};
-  if (!loadProject(path, file_, project_, context)) {
+  LoadContext context{runDir_, temp_.path(),
+                      [this] { return dialogs_.password("请输入项目文件密码", "需要密码"); },
+                      fonts_, registeredFonts_, prepare};
+  // A missing file has only the message below; any other failure says first what went wrong.
+  const bool exists = fileExists(path);
+  const Status loaded = exists ? loadProject(path, file_, project_, context) : Status(Reason{});
+  if (!loaded) {
+    if (exists)
+      dialogs_.message(loaded.reason().message, "载入错误", MsgButtons::Ok, MsgIcon::Error);
     if (view_) view_->closeOpeningWindow();
     dialogs_.message("标签项目文件：" + path + "无效或者已被其他软件锁定，打开失败！", "错误",
                      MsgButtons::Ok, MsgIcon::Error);

@@ -4,18 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
+#include "common/gbk.h"
 #include "project/component_record.h"
-#include "project/project_loader.h"
+#include "project/project_keys.h"
 
 namespace lp::app {
 namespace fs = std::filesystem;
 namespace {
+
+// The project keys Save As writes from memory: the batch flag and the data source.
+constexpr const char* kChangedKeys[] = {"pl", "sourcefile", "sourcetype", "sourcepass",
+                                        "sourcetablename"};
 
 constexpr RecordField kBindingFields[] = {RecordField::BoundSource, RecordField::BoundSourceType,
                                           RecordField::BoundTable, RecordField::BoundField,
@@ -41,39 +47,60 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 Status writeProjectCopy(const ProjectFile& loaded, const LabelProject& project,
                         const std::string& path) {
-  // The values this program changes, by key; every other entry is written as it was read.
-  std::unordered_map<std::string, std::string> values{
-      {"pl", std::to_string(project.batch)},
-      {"sourcefile", project.dataSource.sourceFile},
-      {"sourcetype", std::to_string(project.dataSource.sourceType)},
-      {"sourcepass", project.dataSource.sourcePassword},
-      {"sourcetablename", project.dataSource.sourceTable},
+  // The values this program changes; every other entry is written as it was read, and so is a
+  // value that reads as it was loaded (its stored bytes, whatever they hold, stay).
+  std::vector<const ProjectKey*> unwritten;
+  for (const char* key : kChangedKeys) unwritten.push_back(findProjectKey(key));
+  auto storedValue = [&project](const ProjectKey& key) -> Result<std::string> {
+    auto value = storedText(projectFieldText(project, key));
+    if (!value) return Reason{"项目文件无法保存：" + value.reason().message};
+    return value;
   };
   std::unordered_map<std::string, const LabelComponent*> components;
-  for (const LabelComponent& c : project.components)
-    components["com" + std::to_string(c.number)] = &c;
+  for (const LabelComponent& c : project.components) components[componentKey(c.number)] = &c;
 
   std::vector<ProjectEntry> entries = loaded.entryList();
   for (ProjectEntry& e : entries) {
-    if (auto it = values.find(e.key); it != values.end()) {
-      e.value = encodeValue(it->second);
-      values.erase(it);
+    const auto key = std::find_if(unwritten.begin(), unwritten.end(),
+                                  [&e](const ProjectKey* k) { return e.key == k->key; });
+    if (key != unwritten.end()) {
+      const ProjectKey& k = **key;
+      unwritten.erase(key);  // a later entry of the same key is written as it was read
+      LabelProject was;
+      setProjectField(was, k, gbkToUtf8(decodeValue(e.value)));
+      if (projectFieldText(was, k) == projectFieldText(project, k)) continue;
+      auto value = storedValue(k);
+      if (!value) return value.reason();
+      e.value = std::move(*value);
       continue;
     }
     auto it = components.find(e.key);
     if (it == components.end()) continue;
     const LabelComponent& current = *it->second;
     components.erase(it);  // a later entry of the same key is written as it was read
-    // The stored record keeps every field as read; only the binding comes from memory.
-    auto stored = parseComponent(decodeValue(e.value), current.number);
-    if (!stored) continue;
-    for (RecordField f : kBindingFields) setRecordField(*stored, f, recordFieldText(current, f));
-    const std::string record = formatComponent(*stored);
+    // The stored record keeps every field as read; only the binding comes from memory, and only
+    // a binding that changed is written.
+    const std::string storedRecord = decodeValue(e.value);
+    auto stored = parseComponent(storedRecord, current.number);
+    if (!stored || std::all_of(std::begin(kBindingFields), std::end(kBindingFields),
+                               [&](RecordField f) {
+                                 return recordFieldText(*stored, f) == recordFieldText(current, f);
+                               }))
+      continue;
+    for (RecordField f : kBindingFields)
+      if (auto text = storedText(recordFieldText(current, f)); !text)
+        return Reason{"项目文件无法保存：部件" + std::to_string(current.number) + "的绑定" +
+                      text.reason().message};
+    const std::string record = withRecordFields(storedRecord, current, kBindingFields);
     if (record.empty())
       return Reason{"部件" + std::to_string(stored->number) + "的绑定含有不能保存的字符“|”"};
     e.value = encodeValue(record);
   }
-  for (const auto& [key, text] : values) entries.push_back({key, encodeValue(text), ""});
+  for (const ProjectKey* k : unwritten) {
+    auto value = storedValue(*k);
+    if (!value) return value.reason();
+    entries.push_back({k->key, std::move(*value), ""});
+  }
 
   // The temporary file lies in the target's folder so that the rename stays on one file system.
   const fs::path target = fs::absolute(path);

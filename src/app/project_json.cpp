@@ -19,49 +19,12 @@
 #include "project/component_record.h"
 #include "project/label_project.h"
 #include "project/project_file.h"
+#include "project/project_keys.h"
 #include "project/project_loader.h"
 
 namespace lp::app {
 namespace fs = std::filesystem;
 namespace {
-
-// The project fields by their JSON name, project-file key and the object they live in.
-struct ProjectField {
-  const char* group;  // "" (project), "dataSource" or "printSettings"
-  const char* name;
-  const char* key;
-  bool isText;
-};
-
-constexpr ProjectField kProjectFields[] = {
-    {"", "projectId", "ID", false},
-    {"", "name", "projname", true},
-    {"", "createdAt", "createtime", true},
-    {"", "labelLength", "long", false},
-    {"", "labelWidth", "width", false},
-    {"", "saveTo", "saveto", true},
-    {"", "batch", "pl", false},
-    {"", "printerName", "printer", true},
-    {"", "sourceWizard", "sourcewizard", false},
-    {"", "fileVersion", "fversion", true},
-    {"", "softwareVersion", "sversion", true},
-    {"dataSource", "sourceFile", "sourcefile", true},
-    {"dataSource", "sourceType", "sourcetype", false},
-    {"dataSource", "sourcePassword", "sourcepass", true},
-    {"dataSource", "sourceTable", "sourcetablename", true},
-    {"printSettings", "printWizard", "printwizard", false},
-    {"printSettings", "copies", "printfs", false},
-    {"printSettings", "rangeMode", "printfw", false},
-    {"printSettings", "rangeFrom", "printfwq", false},
-    {"printSettings", "rangeTo", "printfwz", false},
-    {"printSettings", "leftMargin", "printzbbkdyjl", false},
-    {"printSettings", "topMargin", "printdbbkdyjl", false},
-    {"printSettings", "labelGap", "printbqjg", false},
-    {"printSettings", "labelsPerRow", "printmhsl", false},
-    {"printSettings", "paperType", "printdyzlx", false},
-    {"printSettings", "orientation", "printdyfx", false},
-    {"printSettings", "printMode", "printdyfs", false},
-};
 
 std::string s(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -75,21 +38,24 @@ class Reader {
   // A text field: a string, or { "file": "relative/path" } for the absolute path of a file.
   std::string text(const QJsonValue& v, const std::string& where) {
     if (v.isUndefined() || v.isNull()) return {};
-    if (v.isString()) return gbk(s(v.toString()), where);
+    if (v.isString()) return storable(s(v.toString()), where);
     if (v.isObject() && v.toObject().value("file").isString() && v.toObject().size() == 1)
-      return gbk(fs::absolute(path(v.toObject().value("file"))).lexically_normal().string(), where);
+      return storable(fs::absolute(path(v.toObject().value("file"))).lexically_normal().string(),
+                      where);
     fail(where + ": expected a text or {\"file\": ...}");
     return {};
   }
-  // UTF-8 as GBK; a character GBK cannot store fails unless --lossy lets it become "?".
-  std::string gbk(const std::string& utf8, const std::string& where) {
+  // The text as the project file will hold it: a character GBK cannot store fails, unless
+  // --lossy lets it become "?".
+  std::string storable(const std::string& utf8, const std::string& where) {
     bool replaced = false;
-    std::string out = utf8ToGbk(utf8, replaced);
-    if (replaced && !lossy_)
+    std::string gbk = utf8ToGbk(utf8, replaced);
+    if (!replaced) return utf8;
+    if (!lossy_)
       fail(where + ": \"" + utf8 +
            "\" holds characters GBK cannot store (pack --lossy writes "
            "them as \"?\")");
-    return out;
+    return gbkToUtf8(gbk);
   }
   std::string integer(const QJsonValue& v, const std::string& where) {
     if (v.isUndefined() || v.isNull()) return "0";
@@ -141,9 +107,10 @@ class Reader {
 
 bool isTextField(RecordField f) { return recordFieldType(f) == FieldType::Text; }
 
+// The component's record as the project file holds it (GBK).
 std::string componentRecord(const QJsonObject& o, int index, Reader& r) {
   const std::string where = "component " + std::to_string(index);
-  if (o.contains("record")) return r.text(o.value("record"), where + ".record");
+  if (o.contains("record")) return utf8ToGbk(r.text(o.value("record"), where + ".record"));
   const std::string kindName = s(o.value("kind").toString());
   const int32_t kind = kindFromJsonName(kindName);
   if (kind == 0) {
@@ -363,8 +330,8 @@ std::string packProject(const std::string& jsonPath, const std::string& projectP
   const QJsonObject project = root.value("project").toObject();
   for (const char* group : {"", "dataSource", "printSettings"}) {
     std::vector<std::string> known;
-    for (const auto& f : kProjectFields)
-      if (std::string(f.group) == group) known.push_back(f.name);
+    for (const ProjectKey& k : projectKeys())
+      if (std::string(k.group) == group) known.push_back(k.name);
     if (!*group) {
       known.push_back("dataSource");
       known.push_back("printSettings");
@@ -375,27 +342,26 @@ std::string packProject(const std::string& jsonPath, const std::string& projectP
   }
 
   std::vector<ProjectEntry> entries;
-  LabelProject bounds;  // the sizes, checked against the loader's bounds
-  for (const auto& f : kProjectFields) {
-    const QJsonObject group = *f.group ? project.value(f.group).toObject() : project;
-    const QJsonValue v = group.value(f.name);
+  LabelProject fields;  // also the sizes, checked against the loader's bounds
+  for (const ProjectKey& k : projectKeys()) {
+    const QJsonObject group = *k.group ? project.value(k.group).toObject() : project;
+    const QJsonValue v = group.value(k.name);
     const std::string where =
-        std::string("project.") + (*f.group ? f.group + std::string(".") : "") + f.name;
-    const std::string value = f.isText ? r.text(v, where) : r.integer(v, where);
-    if (std::string(f.key) == "long") bounds.labelLength = parseInt(value);
-    if (std::string(f.key) == "width") bounds.labelWidth = parseInt(value);
-    entries.push_back({f.key, encodeValue(value), ""});
+        std::string("project.") + (*k.group ? k.group + std::string(".") : "") + k.name;
+    setProjectField(fields, k,
+                    k.type == ProjectKeyType::Text ? r.text(v, where) : r.integer(v, where));
+    entries.push_back({k.key, encodeValue(utf8ToGbk(projectFieldText(fields, k))), ""});
   }
-  if (bounds.labelLength <= 0 || bounds.labelWidth <= 0)
+  if (fields.labelLength <= 0 || fields.labelWidth <= 0)
     r.fail(
         "project.labelLength and project.labelWidth: the label size must be positive (tenths "
         "of a millimetre)");
 
   const QJsonArray fonts = root.value("fonts").toArray();
-  entries.push_back({"fontn", encodeValue(std::to_string(fonts.size())), ""});
+  entries.push_back({kFontCountKey, encodeValue(std::to_string(fonts.size())), ""});
   for (qsizetype i = 0; i < fonts.size(); ++i)
     entries.push_back(
-        {"font" + std::to_string(i + 1),
+        {fontKey(i + 1),
          r.fileBytes(fonts[i], "fonts[" + std::to_string(i) + "]", limits::kMaxFontFileBytes), ""});
 
   const QJsonArray pictures = root.value("pictures").toArray();
@@ -403,21 +369,21 @@ std::string packProject(const std::string& jsonPath, const std::string& projectP
     const std::string where = "pictures[" + std::to_string(i) + "]";
     r.onlyKnownKeys(pictures[i], {"key", "file"}, where);
     const QJsonObject p = pictures[i].toObject();
-    const std::string key = r.gbk(s(p.value("key").toString()), where + ".key");
-    if (key.rfind("$&$", 0) != 0) r.fail(where + ": the key must begin with \"$&$\"");
+    const std::string key = utf8ToGbk(r.storable(s(p.value("key").toString()), where + ".key"));
+    if (!isPictureKey(key)) r.fail(where + ": the key must begin with \"$&$\"");
     // A non-empty text marks the picture as present.
     entries.push_back(
         {key, r.fileBytes(p.value("file"), where + ".file", limits::kMaxPictureFileBytes), "1"});
   }
 
   const QJsonArray components = root.value("components").toArray();
-  entries.push_back({"comcount", encodeValue(std::to_string(components.size())), ""});
+  entries.push_back({kComponentCountKey, encodeValue(std::to_string(components.size())), ""});
   for (qsizetype i = 0; i < components.size(); ++i) {
     const std::string record = componentRecord(components[i].toObject(), int(i + 1), r);
-    if (auto c = parseComponent(record, i + 1)) bounds.components.push_back(std::move(*c));
-    entries.push_back({"com" + std::to_string(i + 1), encodeValue(record), ""});
+    if (auto c = parseComponent(record, i + 1)) fields.components.push_back(std::move(*c));
+    entries.push_back({componentKey(i + 1), encodeValue(record), ""});
   }
-  if (const std::string wrong = checkBounds(bounds); !wrong.empty()) r.fail(wrong);
+  if (const std::string wrong = checkBounds(fields); !wrong.empty()) r.fail(wrong);
   if (!r.error.empty()) return jsonPath + ": " + r.error;
   for (const auto& input : r.inputs)
     if (sameFile(input, projectPath))
@@ -449,26 +415,22 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
     return projectPath + ": not a project file (" + loaded.reason().message + ")";
   std::unordered_map<std::string, const ProjectEntry*> first;
   for (const auto& e : file.entryList()) first.try_emplace(e.key, &e);
-  auto raw = [&](const std::string& key) -> std::string {
-    auto it = first.find(key);
-    return it == first.end() ? std::string() : it->second->value;
-  };
-  auto decoded = [&](const std::string& key) { return decodeValue(raw(key)); };
-  const int64_t entryCount = static_cast<int64_t>(file.count());
+  const ProjectValues values(file);
+  LabelProject fields;
+  values.readFields(fields);
 
   JsonValue project, dataSource, printSettings;
-  for (const auto& f : kProjectFields) {
-    const std::string group = f.group;
+  for (const ProjectKey& k : projectKeys()) {
+    const std::string group = k.group;
     JsonValue& to = group == "dataSource"      ? dataSource
                     : group == "printSettings" ? printSettings
                                                : project;
-    const std::string v = decoded(f.key);
-    if (!f.isText)
-      to.add(f.name, JsonValue::of(int64_t{parseInt(v)}));
-    else if (std::string(f.key) == "sourcefile")
-      to.add(f.name, pathValue(gbkToUtf8(v), base));
+    if (k.integer)
+      to.add(k.name, JsonValue::of(int64_t{*k.integer(fields)}));
+    else if (k.text(fields) == &fields.dataSource.sourceFile)
+      to.add(k.name, pathValue(*k.text(fields), base));
     else
-      to.add(f.name, JsonValue::of(gbkToUtf8(v)));
+      to.add(k.name, JsonValue::of(*k.text(fields)));
   }
   project.add("dataSource", std::move(dataSource));
   project.add("printSettings", std::move(printSettings));
@@ -490,9 +452,9 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
   };
 
   JsonValue fonts = JsonValue::array();
-  const int64_t fontCount = std::clamp<int64_t>(parseInt(decoded("fontn")), 0, entryCount);
+  const int64_t fontCount = values.count(kFontCountKey);
   for (int64_t i = 1; i <= fontCount; ++i) {
-    const std::string bytes = raw("font" + std::to_string(i));
+    const std::string bytes(values.raw(fontKey(i)));
     const std::string rel = writeBlob("font" + std::to_string(i) + extensionOf(bytes, true), bytes);
     if (rel.empty()) return blobError;
     fonts.items.push_back(JsonValue::of(rel));
@@ -501,7 +463,7 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
   JsonValue pictures = JsonValue::array();
   int pictureNumber = 0;
   for (const auto& e : file.entryList()) {
-    if (e.key.rfind("$&$", 0) != 0 || first[e.key] != &e || e.text.empty()) continue;
+    if (!isPictureKey(e.key) || first[e.key] != &e || e.text.empty()) continue;
     const std::string rel = writeBlob(
         "picture" + std::to_string(++pictureNumber) + extensionOf(e.value, false), e.value);
     if (rel.empty()) return blobError;
@@ -510,9 +472,9 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
   }
 
   JsonValue components = JsonValue::array();
-  const int64_t componentCount = std::clamp<int64_t>(parseInt(decoded("comcount")), 0, entryCount);
+  const int64_t componentCount = values.count(kComponentCountKey);
   for (int64_t i = 1; i <= componentCount; ++i) {
-    const std::string record = decoded("com" + std::to_string(i));
+    const std::string record = values.gbk(componentKey(i));
     auto c = parseComponent(record, i);
     JsonValue o;
     if (c && c->isKnownKind()) {
@@ -522,10 +484,10 @@ std::string unpackProject(const std::string& projectPath, const std::string& jso
         switch (recordFieldType(f)) {
           case FieldType::Text:
             if (f == RecordField::BoundSource ||
-                (f == RecordField::PictureSource && text.rfind("$&$", 0) != 0))
-              o.add(recordFieldName(f), pathValue(gbkToUtf8(text), base));
+                (f == RecordField::PictureSource && !isPictureKey(text)))
+              o.add(recordFieldName(f), pathValue(text, base));
             else
-              o.add(recordFieldName(f), JsonValue::of(gbkToUtf8(text)));
+              o.add(recordFieldName(f), JsonValue::of(text));
             break;
           case FieldType::Int:
             o.add(recordFieldName(f), JsonValue::of(int64_t{parseInt(text)}));

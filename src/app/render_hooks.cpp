@@ -12,9 +12,7 @@ namespace lp::app {
 namespace {}  // namespace
 
 void installRenderer(MainController& main, MainWindow*) {
-  main.prepare = [&main](std::vector<LabelComponent>& components, const ProjectFile& file) {
-    prepareComponents(components, file, main.tempDir());
-  };
+  main.prepare = prepareComponents;
   main.previewRenderer = [](LabelProject& project) {
     RenderOptions options;
     options.frame = true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/files.h"
-#include "common/gbk.h"
 #include "common/text_utils.h"
 #include "render/barcodes.h"
 
@@ -192,19 +191,19 @@ std::string BindingController::contentPreview(const LabelComponent& c) {
     case ComponentKind::Text:
     case ComponentKind::QrCode:
     case ComponentKind::Barcode:
-      text = gbkToUtf8(c.content);
+      text = c.content;
       break;
     case ComponentKind::EncryptedQrCode:
       text = "（加密内容）";
       break;
     case ComponentKind::AutoNumber:
-      text = gbkToUtf8(c.numberStart);
+      text = c.numberStart;
       break;
     case ComponentKind::Date:
       text = c.dateFormat == 2 ? "时间" : c.dateFormat == 3 ? "日期和时间" : "日期";
       break;
     case ComponentKind::Picture: {
-      text = gbkToUtf8(c.pictureSource);
+      text = c.pictureSource;
       const size_t slash = text.find_last_of("/\\");
       if (slash != std::string::npos) text = text.substr(slash + 1);
       break;
@@ -213,7 +212,7 @@ std::string BindingController::contentPreview(const LabelComponent& c) {
       text = c.shapeType == 0 ? "直线" : c.shapeType == 2 ? "圆角矩形" : "矩形";
       break;
     case ComponentKind::Symbol:
-      text = gbkToUtf8(c.symbolNote.empty() ? c.symbolText : c.symbolNote);
+      text = c.symbolNote.empty() ? c.symbolText : c.symbolNote;
       break;
   }
   return firstCharacters(text, kPreviewCharacters);
@@ -225,9 +224,9 @@ BindingController::BindingController(LabelProject workingCopy, Dialogs& dialogs)
 void BindingController::start() {
   const DataSource& ds = working_.dataSource;
   typeIndex_ = typeIndexOf(ds.sourceType);
-  path_ = gbkToUtf8(ds.sourceFile);
-  password = gbkToUtf8(ds.sourcePassword);
-  table = gbkToUtf8(ds.sourceTable);
+  path_ = ds.sourceFile;
+  password = ds.sourcePassword;
+  table = ds.sourceTable;
   loaded_ = ds;
   listComponents(true);
   if (typeIndex_ == 0 || path_.empty()) return;
@@ -281,8 +280,8 @@ void BindingController::onLoadSource() {
                      MsgIcon::Error);
     return;
   }
-  DataSource ds{utf8ToGbk(path_), type, isSqlType(type) ? utf8ToGbk(password) : std::string(),
-                isSqlType(type) ? utf8ToGbk(table) : std::string()};
+  DataSource ds{path_, type, isSqlType(type) ? password : std::string(),
+                isSqlType(type) ? table : std::string()};
   const DataSource& project = working_.dataSource;
   // The table names the source only for the database types; a file type ignores it.
   const bool same = ds.sourceType == project.sourceType && ds.sourceFile == project.sourceFile &&
@@ -317,7 +316,7 @@ void BindingController::listComponents(bool sameSource) {
   for (const LabelComponent& c : working_.components) {
     BindingComponentRow row;
     row.id = std::to_string(c.number);
-    row.kindName = gbkToUtf8(c.kindName);
+    row.kindName = c.kindName;
     row.content = contentPreview(c);
     if (sameSource) {
       row.data = c.boundField;

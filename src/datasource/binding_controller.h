@@ -3,8 +3,7 @@
 // fields, and confirmation. It works on a deep copy of the project and starts where the project
 // is: its source in the boxes, its fields listed and its bound components marked with their
 // field. On "确定" the result copy (batch = 1) is what the main window takes over. Every
-// message and question goes through Dialogs. Texts in rows and boxes are UTF-8 (what the
-// widgets show); the project keeps GBK.
+// message and question goes through Dialogs. Texts are UTF-8 throughout.
 #pragma once
 
 #include <cstdint>
@@ -124,7 +123,7 @@ class BindingController {
   int typeIndex_ = 0;
   std::string path_;
   // The source the lists were loaded from: bindings and confirmation name this source, even
-  // when the boxes were edited after loading. Texts GBK, as the project keeps them.
+  // when the boxes were edited after loading.
   DataSource loaded_;
   std::vector<BindingFieldRow> fieldRows_;
   std::vector<BindingComponentRow> componentRows_;

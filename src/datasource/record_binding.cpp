@@ -1,7 +1,5 @@
 #include "datasource/record_binding.h"
 
-#include "common/gbk.h"
-
 namespace lp {
 
 bool isRecordBound(const LabelComponent& c) {
@@ -34,7 +32,7 @@ LabelValues bindRecord(const LabelProject& design, const Record& record,
       continue;
     }
     values[i].source = ComponentValue::Source::Record;
-    values[i].text = utf8ToGbk(record.fields[field - 1]);
+    values[i].text = record.fields[field - 1];
   }
   return values;
 }

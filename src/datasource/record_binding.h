@@ -14,7 +14,7 @@ namespace lp {
 // True when the component takes its content from the column `boundField` of each record.
 bool isRecordBound(const LabelComponent& component);
 
-// The values of every component for `record` (UTF-8 fields, turned into the design's GBK here).
+// The values of every component for `record`.
 // A bound component whose field is missing or empty in the record is Missing (left blank on the
 // label) and reported in `problems` with the record's number.
 LabelValues bindRecord(const LabelProject& design, const Record& record,

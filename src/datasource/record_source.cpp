@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "common/gbk.h"
 #include "datasource/csv_reader.h"
 #include "datasource/sql_source.h"
 #include "datasource/text_encoding.h"
@@ -186,15 +185,14 @@ Result<std::unique_ptr<RecordSource>> openRecordSource(const DataSource& source)
   if (!isReadableSourceType(source.sourceType))
     return Reason{"不支持的数据源类型：" + sourceTypeName(source.sourceType)};
   const auto type = static_cast<SourceType>(source.sourceType);
-  const std::string path = gbkToUtf8(source.sourceFile);
+  const std::string& path = source.sourceFile;
   if (type == SourceType::Postgres || type == SourceType::Mysql || type == SourceType::Sqlite) {
     if (type == SourceType::Sqlite) {
       struct stat st {};
       if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return Reason{"数据源文件不存在：" + path};
     }
-    return makeSqlRecordSource(type, path, gbkToUtf8(source.sourcePassword),
-                               gbkToUtf8(source.sourceTable));
+    return makeSqlRecordSource(type, path, source.sourcePassword, source.sourceTable);
   }
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return Reason{"数据源文件不存在：" + path};

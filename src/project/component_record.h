@@ -59,7 +59,8 @@ std::span<const RecordField> recordLayout(int32_t kind);
 const char* recordFieldName(RecordField field);
 FieldType recordFieldType(RecordField field);
 
-// The field as it is written in a record: text as it stands, integers in decimal, bools as 1/0.
+// The field as it is written in a record (UTF-8): text as it stands, integers in decimal, bools
+// as 1/0.
 std::string recordFieldText(const LabelComponent& component, RecordField field);
 // Sets the field from its record text (integers as parseInt; Bold/Italic: non-zero; BarcodeFlag:
 // integer equal to 1).
@@ -70,10 +71,15 @@ const char* kindJsonName(int32_t kind);
 // Kind code of a JSON kind name; 0 when unknown.
 int32_t kindFromJsonName(std::string_view name);
 
-// The record of a component of kind 1..9 (fields joined with "|"), the inverse of
-// parseComponent. A text field that would not read back (a "|" outside double-byte characters,
-// or a lone lead byte at its end that would swallow the next separator) cannot be stored: the
-// result is then empty, as it is for other kinds.
+// The record of a component of kind 1..9 (GBK, fields joined with "|"), the inverse of
+// parseComponent. A text field that would not read back (a "|", or a character GBK cannot
+// hold) cannot be stored: the result is then empty, as it is for other kinds.
 std::string formatComponent(const LabelComponent& component);
+
+// The stored record (GBK) with `fields` taken from `component`, every other field kept byte for
+// byte; empty when the record is not one of a known kind or a new field cannot be stored (see
+// formatComponent).
+std::string withRecordFields(std::string_view record, const LabelComponent& component,
+                             std::span<const RecordField> fields);
 
 }  // namespace lp

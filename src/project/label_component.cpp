@@ -1,6 +1,7 @@
 // Component records: the per-kind field layouts, parseComponent and formatComponent.
 #include "project/label_component.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 
@@ -262,7 +263,7 @@ int32_t kindFromJsonName(std::string_view name) {
 }
 
 std::string kindNameOf(int32_t kind) {
-  return kind >= 1 && kind <= 9 ? utf8ToGbk(kKindNames[kind - 1]) : std::string();
+  return kind >= 1 && kind <= 9 ? std::string(kKindNames[kind - 1]) : std::string();
 }
 
 std::optional<LabelComponent> parseComponent(std::string_view record, int64_t number) {
@@ -276,7 +277,10 @@ std::optional<LabelComponent> parseComponent(std::string_view record, int64_t nu
   c.number = number;
   c.kind = kind;
   c.kindName = kindNameOf(kind);
-  for (size_t i = 0; i < layout.size(); ++i) setRecordField(c, layout[i], fields[i + 1]);
+  // The record is GBK; every field is decoded on its own, after the split, because a GBK
+  // second byte may be "|".
+  for (size_t i = 0; i < layout.size(); ++i)
+    setRecordField(c, layout[i], gbkToUtf8(fields[i + 1]));
   if (kind == static_cast<int32_t>(ComponentKind::Date)) c.loadedAt = std::time(nullptr);
   return c;
 }
@@ -286,12 +290,32 @@ std::string formatComponent(const LabelComponent& component) {
   if (layout.empty()) return {};
   std::string record = std::to_string(component.kind);
   for (RecordField f : layout) {
-    const std::string text = recordFieldText(component, f);
-    if (!storableField(text)) return {};
+    bool replaced = false;
+    const std::string text = utf8ToGbk(recordFieldText(component, f), replaced);
+    if (replaced || !storableField(text)) return {};
     record += '|';
     record += text;
   }
   return record;
+}
+
+std::string withRecordFields(std::string_view record, const LabelComponent& component,
+                             std::span<const RecordField> fields) {
+  std::vector<std::string> parts = splitDoubleByteAware(record, '|');
+  if (parts.empty()) return {};
+  const auto layout = recordLayout(parseInt(parts[0]));
+  if (layout.empty() || parts.size() != layout.size() + 1) return {};
+  for (RecordField f : fields) {
+    const auto at = std::find(layout.begin(), layout.end(), f);
+    if (at == layout.end()) continue;
+    bool replaced = false;
+    std::string text = utf8ToGbk(recordFieldText(component, f), replaced);
+    if (replaced || !storableField(text)) return {};
+    parts[static_cast<size_t>(at - layout.begin()) + 1] = std::move(text);
+  }
+  std::string out = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) out += '|' + parts[i];
+  return out;
 }
 
 }  // namespace lp

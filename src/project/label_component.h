@@ -1,5 +1,5 @@
 // One placed label component: geometry, font, binding fields and the fields of its kind.
-// Lengths are tenths of a millimetre (one label pixel each); texts are GBK bytes.
+// Lengths are tenths of a millimetre (one label pixel each); texts are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,7 @@ class SharedBytes {
 
 struct LabelComponent {
   int64_t number = 0;    // i of its key "com" + i
-  std::string kindName;  // GBK kind name; "" for an unknown kind
+  std::string kindName;  // kind name; "" for an unknown kind
   int32_t kind = 0;      // ComponentKind code (may be outside 1..9 for unknown kinds)
   int32_t spare = 0;
   int32_t left = 0;
@@ -97,11 +97,11 @@ struct LabelComponent {
   bool isKnownKind() const { return kind >= 1 && kind <= 9; }
 };
 
-// GBK kind name of a kind code 1..9, "" otherwise.
+// Kind name of a kind code 1..9, "" otherwise.
 std::string kindNameOf(int32_t kind);
 
-// Parses one decoded component record (fields separated by "|"); nullopt when the record is
-// rejected. Does not prepare pictures: the loader does that afterwards.
+// Parses one decoded component record (GBK text, fields separated by "|"; its texts become
+// UTF-8); nullopt when the record is rejected. Does not prepare pictures: the loader does that afterwards.
 std::optional<LabelComponent> parseComponent(std::string_view record, int64_t number);
 
 }  // namespace lp

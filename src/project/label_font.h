@@ -1,5 +1,5 @@
 // A font description as components carry it: escapement, style flags, size in points and the
-// GBK face name.
+// face name (UTF-8).
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ struct FontSpec {
   bool strikeout = false;
   bool underline = false;
   int size = 9;                           // points
-  std::string name = "\xCB\xCE\xCC\xE5";  // "宋体" in GBK
+  std::string name = "宋体";
   bool operator==(const FontSpec&) const = default;
 };
 

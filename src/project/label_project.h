@@ -1,5 +1,6 @@
 // The one label project of the run: label size, components, data source, stored print
-// settings. Texts are GBK bytes. Copies are deep (value semantics).
+// settings. Texts are UTF-8 (the project file holds them as GBK;
+// the loader decodes them once). Copies are deep (value semantics).
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,9 @@ namespace lp {
 
 struct DataSource {
   std::string sourceFile;  // "sourcefile"
-  int32_t sourceType = 0;  // "sourcetype": 0 none, 7 TXT
-  std::string sourcePassword;
-  std::string sourceTable;
+  int32_t sourceType = 0;  // "sourcetype": 0 none, 7 TXT, 8 CSV, 9 SQLite, 10 PostgreSQL, 11 MySQL
+  std::string sourcePassword;  // "sourcepass"
+  std::string sourceTable;     // "sourcetablename"
 };
 
 struct PrintSettings {
@@ -45,6 +46,8 @@ struct LabelProject {
   PrintSettings printSettings;
   std::string printerName;   // "printer"
   int32_t sourceWizard = 0;  // "sourcewizard"
+  std::string fileVersion;      // "fversion"
+  std::string softwareVersion;  // "sversion"
 };
 
 // The fixed project password (also the symbol catalogue's key).

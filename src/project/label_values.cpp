@@ -1,6 +1,5 @@
 #include "project/label_values.h"
 
-#include "common/gbk.h"
 #include "project/label_component.h"
 
 namespace lp {
@@ -9,7 +8,7 @@ std::string formatProblem(const LabelProblem& p) {
   std::string out;
   if (p.record > 0) out = "记录 " + std::to_string(p.record) + "，";
   out += "部件 " + std::to_string(p.component);
-  const std::string kind = gbkToUtf8(kindNameOf(p.kind));
+  const std::string kind = kindNameOf(p.kind);
   if (!kind.empty()) out += "（" + kind + "）";
   return out + "：" + p.reason;
 }

@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "common/gbk.h"
 
 namespace lp {
 namespace {
@@ -48,10 +47,10 @@ std::string summaryText(const LabelProject& project, const std::string& runDir) 
   const DataSource& ds = project.dataSource;
   const bool none = ds.sourceFile.empty() && ds.sourceType == 0;
   const std::string batch = none ? "否" : "是";
-  const std::string source = none ? "<未设置>" : withoutPassword(gbkToUtf8(ds.sourceFile));
-  return "名称：" + gbkToUtf8(project.name) + "\r\n\r\n尺寸：" +
+  const std::string source = none ? "<未设置>" : withoutPassword(ds.sourceFile);
+  return "名称：" + project.name + "\r\n\r\n尺寸：" +
          shortNumber(project.labelLength / 10.0) + " x " + shortNumber(project.labelWidth / 10.0) +
-         "毫米\r\n\r\n创建日期：" + gbkToUtf8(project.createdAt) + "\r\n\r\n批量标签：" + batch +
+         "毫米\r\n\r\n创建日期：" + project.createdAt + "\r\n\r\n批量标签：" + batch +
          "\r\n\r\n数据源：" + source + "\r\n\r\n路径：" + projectPath(runDir);
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "common/files.h"
-#include "common/gbk.h"
 #include "project/label_project.h"
 
 namespace lp {
@@ -15,7 +14,7 @@ namespace {
 
 std::string columnText(sqlite3_stmt* st, int col) {
   const unsigned char* t = sqlite3_column_text(st, col);
-  return t ? utf8ToGbk(reinterpret_cast<const char*>(t)) : std::string();
+  return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
 }
 
 // All rows of "标志库"; false when the database cannot be opened or read with the key.

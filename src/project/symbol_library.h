@@ -13,9 +13,9 @@ namespace lp {
 struct SymbolRecord {
   int32_t category = 0;  // "标志类别"
   int32_t code = 0;      // "标志代码"
-  std::string font;      // "所属字体", GBK
-  std::string value;     // "内容值", GBK
-  std::string meaning;   // "含义", GBK
+  std::string font;      // "所属字体", UTF-8
+  std::string value;     // "内容值", UTF-8
+  std::string meaning;   // "含义", UTF-8
 };
 
 class SymbolLibrary {

@@ -70,7 +70,7 @@ bool QrPicture::setContent(std::string_view content, int raw, int version, std::
   marginTop_ = marginTop.value_or(1);
   marginRight_ = marginRight.value_or(1);
 
-  const std::string data = (raw & 1) ? content_ : gbkToUtf8(content_);
+  const std::string data = (raw & 1) ? utf8ToGbk(content_) : content_;
   QImage symbol = encoder_.encode(data, version_, level_, mask_, darkColour_, lightColour_,
                                   marginLeft_, marginTop_, marginRight_, marginBottom_);
   if (symbol.isNull()) return false;

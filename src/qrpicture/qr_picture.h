@@ -17,8 +17,8 @@ class QrPicture {
  public:
   QrPicture();
 
-  // Encodes `content` (GBK bytes): raw bit 0 set encodes the bytes as they are, otherwise their
-  // UTF-8 form. version 0..40 (0 = smallest that fits), level 0..4 (absent 2), mask -1..7
+  // Encodes `content` (UTF-8): raw bit 0 set encodes its GBK bytes, otherwise the UTF-8 bytes.
+  // version 0..40 (0 = smallest that fits), level 0..4 (absent 2), mask -1..7
   // (absent -1); version, level and mask are read as 16-bit values. Colours are 0x00BBGGRR
   // (dark absent 0, light absent 0xFFFFFF), margins in pixels (absent 1). Drops any symbol held
   // before; false when an option is out of range or the content does not fit.

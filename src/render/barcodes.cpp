@@ -116,7 +116,7 @@ void createEanSurface(DrawCanvas& surface) {
   surface.create(kEanSurfaceWidth, kEanSurfaceHeight, 0xFFFFFF);
   // Made at kEanSurfaceDpi, a size of 20 is a 20-pixel character height.
   FontSpec heiti;
-  heiti.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  heiti.name = "黑体";
   heiti.size = 20;
   surface.font(heiti);
   surface.textBackground(0xFFFFFF, 1);

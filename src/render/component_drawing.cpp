@@ -11,7 +11,7 @@
 #include "common/gbk.h"
 #include "common/limits.h"
 #include "common/rc4.h"
-#include "project/project_loader.h"
+#include "project/project_keys.h"
 #include "qrpicture/qr_picture.h"
 #include "render/bicubic.h"
 #include "render/draw_canvas.h"
@@ -36,11 +36,11 @@ std::string makePlaceholderPicture(int width, int height, int dpi) {
   DrawCanvas canvas(dpi);
   if (!canvas.create(width, height, 0xFFFFFF)) return {};
   FontSpec font;
-  font.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  font.name = "黑体";
   font.size = 10;
   canvas.font(font);
   canvas.textBackground(0xFFFFFF, 1);
-  const std::string text = utf8ToGbk("[双击设置图片]");
+  const std::string text = "[双击设置图片]";
   const int x = static_cast<int>(std::trunc(width / 2.0 - canvas.textWidth(text) / 2.0));
   const int y = static_cast<int>(std::trunc(height / 2.0 - canvas.textHeight(text) / 2.0));
   canvas.textOut(x, y, text);
@@ -51,8 +51,8 @@ std::string encryptContent(std::string_view content, std::string_view key) {
   std::string out = "&&&";
   if (content.empty()) return out;
   if (key.empty()) return out.append(content);
-  std::string bytes(content);
-  rc4Apply(bytes, key);
+  std::string bytes = utf8ToGbk(content);
+  rc4Apply(bytes, utf8ToGbk(key));
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned char b : bytes) {
     out.push_back(kHex[b >> 4]);
@@ -79,8 +79,11 @@ std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int
     ++lines;
   };
   for (size_t i = 0; i < text.size() && !stopped;) {
-    const bool wide = static_cast<unsigned char>(text[i]) >= 128;
-    const size_t len = wide && i + 1 < text.size() ? 2 : 1;
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const bool wide = lead >= 0x80;
+    size_t len = 1;  // a UTF-8 sequence is taken whole: its lead byte and continuation bytes
+    while (wide && i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
+      ++len;
     const double w = wide ? wideCharWidth : narrowCharWidth;
     if (used > 0 && used >= boxWidth) breakLine();
     if (!stopped && used > 0 && used + w - boxWidth > 0.0000001) breakLine();
@@ -98,11 +101,11 @@ std::string dateText(int dateFormat, const std::tm& t) {
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
   switch (dateFormat) {
     case 1:
-      return utf8ToGbk(date);
+      return date;
     case 2:
       return time;
     case 3:
-      return utf8ToGbk(std::string(date) + " " + time);
+      return std::string(date) + " " + time;
     default:
       return {};
   }
@@ -117,9 +120,9 @@ std::string dateText(int dateFormat) {
 
 namespace {
 
-// A picture path as stored (GBK, possibly with "\\" separators) as a local path.
-std::string localPath(std::string_view gbkPath) {
-  std::string path = gbkToUtf8(gbkPath);
+// A picture path as stored (possibly with "\\" separators) as a local path.
+std::string localPath(std::string_view stored) {
+  std::string path(stored);
   for (char& ch : path)
     if (ch == '\\') ch = '/';
   return path;
@@ -134,16 +137,27 @@ void prepareQr(LabelComponent& c) {
   c.height = c.width;
 }
 
-// The encoded bytes a Picture component shows: a "$&$" entry (also written to the temp folder)
-// or a file; nothing for a missing entry or file, or one beyond the picture size bound.
-std::optional<std::string> pictureBytes(const LabelComponent& c, const ProjectFile& file,
-                                        const std::string& tempDir) {
-  if (c.pictureSource.compare(0, 3, "$&$") == 0) {
-    if (file.getText(c.pictureSource).empty()) return std::nullopt;
-    std::string bytes = file.getValue(c.pictureSource);
-    if (static_cast<int64_t>(bytes.size()) > limits::kMaxPictureFileBytes) return std::nullopt;
-    writeFile(tempPicturePath(tempDir, c.pictureSource), bytes);
-    return bytes;
+// The entry of an embedded picture: the project file's key is GBK. A key with bytes that are
+// not GBK is found by its decoded form, the form the component's picture source has.
+const ProjectEntry* pictureEntry(const ProjectFile& file, const std::string& source) {
+  const std::string key = utf8ToGbk(source);
+  const ProjectEntry* found = nullptr;
+  for (const auto& e : file.entryList()) {
+    if (e.key == key) return &e;
+    if (!found && isPictureKey(e.key) && gbkToUtf8(e.key) == source) found = &e;
+  }
+  return found;
+}
+
+// The encoded bytes a Picture component shows: a "$&$" entry or a file; nothing for a missing
+// entry or file, or one beyond the picture size bound.
+std::optional<std::string> pictureBytes(const LabelComponent& c, const ProjectFile& file) {
+  if (isPictureKey(c.pictureSource)) {
+    const ProjectEntry* entry = pictureEntry(file, c.pictureSource);
+    if (!entry || entry->text.empty()) return std::nullopt;
+    if (static_cast<int64_t>(entry->value.size()) > limits::kMaxPictureFileBytes)
+      return std::nullopt;
+    return entry->value;
   }
   if (c.pictureSource.empty()) return std::nullopt;
   auto bytes = readRegularFile(localPath(c.pictureSource), limits::kMaxPictureFileBytes);
@@ -153,8 +167,7 @@ std::optional<std::string> pictureBytes(const LabelComponent& c, const ProjectFi
 
 }  // namespace
 
-void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file,
-                       const std::string& tempDir) {
+void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file) {
   // Picture components by source, so that each picture is read and decoded once however many
   // components show it, and fitted once per size; only one decoded picture is alive at a time.
   std::map<std::string, std::vector<LabelComponent*>> bySource;
@@ -175,7 +188,7 @@ void prepareComponents(std::vector<LabelComponent>& components, const ProjectFil
     }
   }
   for (auto& [source, shown] : bySource) {
-    auto bytes = pictureBytes(*shown.front(), file, tempDir);
+    auto bytes = pictureBytes(*shown.front(), file);
     if (!bytes) continue;
     const QImage decoded = decodeImage(*bytes);
     if (decoded.isNull()) continue;
@@ -191,9 +204,9 @@ void prepareComponents(std::vector<LabelComponent>& components, const ProjectFil
   }
 }
 
-void prepareComponent(LabelComponent& c, const ProjectFile& file, const std::string& tempDir) {
+void prepareComponent(LabelComponent& c, const ProjectFile& file) {
   std::vector<LabelComponent> one{std::move(c)};
-  prepareComponents(one, file, tempDir);
+  prepareComponents(one, file);
   c = std::move(one.front());
 }
 

@@ -1,7 +1,7 @@
 // The picture routines the loader, the record reader and the renderer share: fitting pictures
 // to a box, QR pictures, the placeholder picture, encrypted content; text wrapping and date
 // texts; and the preparation of Picture and QR code components when the project loads.
-// Pictures travel as encoded bytes (BMP as produced by encodeBmp); texts are GBK bytes.
+// Pictures travel as encoded bytes (BMP as produced by encodeBmp); texts are UTF-8.
 #pragma once
 
 #include <ctime>
@@ -26,33 +26,30 @@ std::string makeQrPicture(std::string_view content, int width, int height);
 // A white w x h picture with "[双击设置图片]" centred ("黑体" 10); empty for a size below 1.
 std::string makePlaceholderPicture(int width, int height, int dpi = logicalDpi());
 
-// "&&&" + the content enciphered with RC4 (the key's bytes) as upper-case hexadecimal; the
-// content unchanged when the key is empty; "&&&" alone for an empty content.
+// "&&&" + the content's GBK bytes enciphered with RC4 (keyed by the key's GBK bytes) as
+// upper-case hexadecimal; the content unchanged when the key is empty; "&&&" alone for an empty
+// content. Characters GBK cannot hold are enciphered as "?".
 std::string encryptContent(std::string_view content, std::string_view key);
 
-// Breaks the text into lines of at most boxWidth: a byte below 128 is a character of
-// narrowCharWidth, any other byte starts a double-byte character of wideCharWidth (never
-// split). Lines are joined with CR LF; after maxLines lines the rest is dropped, but the first
+// Breaks the text into lines of at most boxWidth: an ASCII character has narrowCharWidth, any
+// other character (double-byte in the Chinese code page) wideCharWidth. Lines are joined with CR LF; after maxLines lines the rest is dropped, but the first
 // line is always kept. A line holds at least one character, however narrow the box.
 std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int narrowCharWidth,
                      int maxLines);
 
-// Date text of a Date component (GBK): 1 "2026年01月05日", 2 "08:03:09", 3 both with a space
+// Date text of a Date component: 1 "2026年01月05日", 2 "08:03:09", 3 both with a space
 // between, anything else "". The first form uses the current local time.
 std::string dateText(int dateFormat);
 std::string dateText(int dateFormat, const std::tm& time);
 
 // Builds the pictures of the accepted components of one load: QR codes (content up to
 // limits::kMaxQrContent) get their QR picture and become square; a Picture component gets its
-// picture fitted to its box, from a project-file entry ("$&$" key, also written to the
-// instance's temp folder) or from a file of at most limits::kMaxPictureFileBytes. Each picture
+// picture fitted to its box, decoded from a project-file entry ("$&$" key) or from a file of at most limits::kMaxPictureFileBytes. Each picture
 // is decoded once. A component whose picture is missing, undecodable or too large keeps an empty
 // `picture`: the renderer draws the "[双击设置图片]" placeholder for it when it draws the label.
 // Other kinds are left as they are.
-void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file,
-                       const std::string& tempDir);
+void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file);
 // The same for one component.
-void prepareComponent(LabelComponent& component, const ProjectFile& file,
-                      const std::string& tempDir);
+void prepareComponent(LabelComponent& component, const ProjectFile& file);
 
 }  // namespace lp

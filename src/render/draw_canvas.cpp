@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "common/gbk.h"
 #include "render/image_codecs.h"
 
 namespace lp {
@@ -23,8 +22,7 @@ uint32_t colourOf(QRgb p) {
          (static_cast<uint32_t>(qBlue(p)) << 16);
 }
 
-QString qTextOf(std::string_view gbk) {
-  std::string utf8 = gbkToUtf8(gbk);
+QString qTextOf(std::string_view utf8) {
   QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return s;
@@ -94,7 +92,7 @@ int mulDiv(int a, int b, int c) {
 
 QFont qFontOf(const FontSpec& font, int dpi) {
   installFaceSubstitutions();
-  QFont f(QString::fromStdString(gbkToUtf8(font.name)));
+  QFont f(QString::fromStdString(font.name));
   int pixels = mulDiv(font.size, dpi, 72);
   if (pixels < 0) pixels = -pixels;
   f.setPixelSize(pixels > 0 ? pixels : mulDiv(FontSpec{}.size, dpi, 72));

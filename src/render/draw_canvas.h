@@ -2,7 +2,7 @@
 // the label surface of the preview and the barcode scratch surfaces. It keeps the pixel rules of the desktop drawing interface it stands in for:
 // rectangles exclude their right and bottom edges, line end points are not painted, a pen of
 // width w is centred on its line (inside the rectangle for the inside-frame style).
-// Colours are 0x00BBGGRR values (red in the low byte); texts are GBK bytes.
+// Colours are 0x00BBGGRR values (red in the low byte); texts are UTF-8.
 #pragma once
 
 #include <QBrush>

@@ -3,7 +3,6 @@
 #include <QTransform>
 
 #include "common/files.h"
-#include "common/gbk.h"
 #include "common/limits.h"
 #include "render/image_codecs.h"
 
@@ -19,7 +18,7 @@ bool GdipImage::loadFromBytes(std::string_view bytes) {
 bool GdipImage::loadFromFile(const std::string& path) {
   dispose();
   if (path.empty()) return false;
-  auto bytes = readRegularFile(gbkToUtf8(path), limits::kMaxPictureFileBytes);
+  auto bytes = readRegularFile(path, limits::kMaxPictureFileBytes);
   if (!bytes) return false;
   return loadFromBytes(*bytes);
 }

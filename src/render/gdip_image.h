@@ -12,7 +12,7 @@ class GdipImage {
  public:
   // Empties the object first; true when the bytes decoded.
   bool loadFromBytes(std::string_view bytes);
-  // The path is GBK text (as the model keeps it); empties the object first.
+  // The path is a local path (UTF-8); empties the object first.
   bool loadFromFile(const std::string& path);
   void dispose() { image_ = QImage(); }
 

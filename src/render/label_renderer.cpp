@@ -21,7 +21,7 @@ namespace lp {
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-const std::string kMeasureWide = "\xB2\xE2";  // "测"
+const std::string kMeasureWide = "测";
 
 int saturatedSum(int a, int b) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int>::min(),
@@ -265,7 +265,7 @@ void LabelPainter::drawPicture(const LabelComponent& c) {
     if (box.intersected(deviceImage_.rect()).isEmpty()) return;
     const QImage fitted = options_.pictures->fitted(bytes, box.width(), box.height());
     if (fitted.isNull()) {
-      problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
+      problem(c, false, "图片无法读取：" + c.pictureSource);
       return;
     }
     QPainter(&deviceImage_).drawImage(box.topLeft(), fitted);
@@ -273,7 +273,7 @@ void LabelPainter::drawPicture(const LabelComponent& c) {
   }
   const QImage picture = decodeImage(bytes);
   if (picture.isNull()) {
-    problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
+    problem(c, false, "图片无法读取：" + c.pictureSource);
     return;
   }
   drawImage(picture, c);
@@ -283,11 +283,11 @@ void LabelPainter::drawPicture(const LabelComponent& c) {
 // only over the part of the box that lies on the label.
 void LabelPainter::drawPlaceholder(const LabelComponent& c) {
   if (c.width < 1 || c.height < 1) return;
-  if (!c.pictureSource.empty()) problem(c, false, "图片无法读取：" + gbkToUtf8(c.pictureSource));
+  if (!c.pictureSource.empty()) problem(c, false, "图片无法读取：" + c.pictureSource);
   FontSpec font;
-  font.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  font.name = "黑体";
   font.size = 10;
-  static const std::string text = utf8ToGbk("[双击设置图片]");
+  static const std::string text = "[双击设置图片]";
   measuring_.font(font);
   const int x = static_cast<int>(std::trunc(c.width / 2.0 - measuring_.textWidth(text) / 2.0));
   const int y = static_cast<int>(std::trunc(c.height / 2.0 - measuring_.textHeight(text) / 2.0));
@@ -312,8 +312,17 @@ void LabelPainter::drawPlaceholder(const LabelComponent& c) {
 void LabelPainter::drawQr(const LabelComponent& c, const ComponentValue& value) {
   const bool fromRecord = value.source == ComponentValue::Source::Record;
   std::string content = fromRecord ? value.text : c.content;
-  if (fromRecord && c.kindCode() == ComponentKind::EncryptedQrCode)
+  if (fromRecord && c.kindCode() == ComponentKind::EncryptedQrCode) {
+    // The code is enciphered over the content's GBK bytes: a character GBK cannot hold would
+    // reach the code as "?".
+    bool replaced = false;
+    utf8ToGbk(content, replaced);
+    if (replaced) {
+      problem(c, true, "加密二维码的内容含有GBK不能表示的字符");
+      return;
+    }
     content = encryptContent(content, c.encryptionKey);
+  }
   if (device_) {
     deviceQr(c, content, fromRecord);
     return;
@@ -397,7 +406,7 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
         content += digit >= 0 ? static_cast<char>('0' + digit) : '0';
       }
       if (!isValidEan13(content)) {
-        problem(c, fromRecord, "EAN-13 条码数据无效：" + gbkToUtf8(content));
+        problem(c, fromRecord, "EAN-13 条码数据无效：" + content);
         return;
       }
       if (device_) {
@@ -413,7 +422,7 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
     }
     case 1:
       if (!code39Encodable(content)) {
-        problem(c, fromRecord, "Code 39 条码无法编码此数据：" + gbkToUtf8(content));
+        problem(c, fromRecord, "Code 39 条码无法编码此数据：" + content);
         return;
       }
       if (device_) {
@@ -427,7 +436,7 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
       const std::vector<int> symbols = encoder.symbols(content);
       // Data code set B cannot carry gets no barcode: a blank area rather than another text.
       if (symbols.empty()) {
-        problem(c, fromRecord, "Code 128 条码无法编码此数据：" + gbkToUtf8(content));
+        problem(c, fromRecord, "Code 128 条码无法编码此数据：" + content);
         return;
       }
       if (device_) {
@@ -495,7 +504,7 @@ void LabelPainter::deviceText(const FontSpec& font, int64_t x, int64_t y, std::s
   QPainter p(&deviceImage_);
   p.setFont(f);
   p.setPen(Qt::black);
-  QString line = QString::fromStdString(gbkToUtf8(text));
+  QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   line.replace(QLatin1Char('\n'), QLatin1Char(' '));
   p.translate(static_cast<qreal>(d(x)), static_cast<qreal>(d(y)));
   if (font.angle != 0) p.rotate(-font.angle / 10.0);
@@ -603,7 +612,7 @@ void LabelPainter::deviceModules(const LabelComponent& c, bool fromRecord, std::
   }
   if (digits.empty()) return;
   FontSpec heiti;
-  heiti.name = "\xBA\xDA\xCC\xE5";  // "黑体"
+  heiti.name = "黑体";
   QFont f = qFontOf(heiti, 72);
   // The digits keep their size against the bars: 10 modules high, at most 20/110 of the box.
   f.setPixelSize(
@@ -634,7 +643,7 @@ void LabelPainter::deviceModules(const LabelComponent& c, bool fromRecord, std::
 void LabelPainter::deviceQr(const LabelComponent& c, const std::string& content, bool fromRecord) {
   QrEncoder encoder;
   encoder.setKanjiEnabled(false);
-  const auto matrix = encoder.encodeMatrix(gbkToUtf8(content), 0, kLevelQ, -1);
+  const auto matrix = encoder.encodeMatrix(content, 0, kLevelQ, -1);
   if (!matrix) {
     problem(c, fromRecord, "数据过长，二维码容纳不下");
     return;

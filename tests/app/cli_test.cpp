@@ -207,11 +207,10 @@ TEST(PackUnpack, SampleRoundTripIsByteIdentical) {
 TEST(PackUnpack, SampleHasEveryKindAndLoads) {
   TempDir run;
   makeRunDir(run.path);
-  ScriptedDialogs dialogs;
   test::RecordingFonts fonts;
   std::vector<std::string> registered;
   createFolders(run / "temp");
-  LoadContext context{run.path, run / "temp", dialogs, fonts, registered, {}};
+  LoadContext context{run.path, run / "temp", {}, fonts, registered, {}};
   ProjectFile file;
   LabelProject project;
   ASSERT_TRUE(loadProject(run / "VLB/VLB.vlb", file, project, context));
@@ -228,7 +227,7 @@ TEST(PackUnpack, SampleHasEveryKindAndLoads) {
   for (const auto& c : project.components)
     boundQr |= c.kind == 4 && c.boundField == 3 && c.boundSource == project.dataSource.sourceFile;
   EXPECT_TRUE(boundQr);
-  EXPECT_TRUE(fileExists(gbkToUtf8(project.dataSource.sourceFile)));
+  EXPECT_TRUE(fileExists(project.dataSource.sourceFile));
 }
 
 // Hand-written descriptions: what pack accepts, and each refusal naming what is wrong.

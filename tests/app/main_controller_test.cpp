@@ -178,9 +178,9 @@ TEST_F(ControllerTest, CloseQueryOkAndDestructionCleansUp) {
 // A project bound the way the binding window leaves it.
 LabelProject bound(LabelProject p, const std::string& txt) {
   p.batch = 1;
-  p.dataSource = {utf8ToGbk(txt), 7, "", ""};
+  p.dataSource = {txt, 7, "", ""};
   LabelComponent& qr = p.components.at(0);
-  qr.boundSource = utf8ToGbk(txt);
+  qr.boundSource = txt;
   qr.boundSourceType = 7;
   qr.boundField = 2;
   return p;
@@ -225,9 +225,9 @@ TEST_F(ControllerTest, SaveAsWritesTheBindingsAndReopens) {
   const LabelProject& p = reopened.project();
   EXPECT_EQ(p.batch, 1);
   EXPECT_EQ(p.dataSource.sourceType, 7);
-  EXPECT_EQ(p.dataSource.sourceFile, utf8ToGbk(txt));
+  EXPECT_EQ(p.dataSource.sourceFile, txt);
   ASSERT_EQ(p.components.size(), 1u);
-  EXPECT_EQ(p.components[0].boundSource, utf8ToGbk(txt));
+  EXPECT_EQ(p.components[0].boundSource, txt);
   EXPECT_EQ(p.components[0].boundSourceType, 7);
   EXPECT_EQ(p.components[0].boundField, 2);
   EXPECT_EQ(p.components[0].content, "abc");

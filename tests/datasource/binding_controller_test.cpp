@@ -34,12 +34,12 @@ class BindingControllerTest : public ::testing::Test {
                            component(3, ComponentKind::QrCode),
                            component(4, ComponentKind::Barcode),
                            component(5, ComponentKind::Picture)};
-    project_.components[0].boundSource = utf8ToGbk(bound_);
+    project_.components[0].boundSource = bound_;
     project_.components[0].boundSourceType = 7;
     project_.components[0].boundField = 2;
     project_.components[1].boundSource = "NULL";
     project_.components[1].boundField = 3;
-    project_.dataSource = {utf8ToGbk(bound_), 7, "", ""};
+    project_.dataSource = {bound_, 7, "", ""};
   }
 
   // A controller with `path` loaded as TXT source.
@@ -184,7 +184,7 @@ TEST_F(BindingControllerTest, LoadingAnotherSourceShowsNothingBoundButKeepsBindi
   for (const auto& row : c.componentRows()) EXPECT_EQ(row.data, -1);
   EXPECT_FALSE(c.anyBound());
   EXPECT_EQ(c.workingCopy().components[0].boundField, 2);
-  EXPECT_EQ(c.workingCopy().components[0].boundSource, utf8ToGbk(bound_));
+  EXPECT_EQ(c.workingCopy().components[0].boundSource, bound_);
   EXPECT_EQ(c.fieldRows().size(), 2u);
 
   // The path is compared exactly: another spelling of the same file is another source.
@@ -275,7 +275,7 @@ TEST_F(BindingControllerTest, BindAsksThenBindsAndRefusesWrongKinds) {
   expectAsked(3, question, "绑定字段", MsgIcon::Question, MsgButtons::OkCancel);
   expectAsked(4, "绑定完成！", "完成", MsgIcon::Information);
   const LabelComponent& qr = c.workingCopy().components[2];
-  EXPECT_EQ(qr.boundSource, utf8ToGbk(other_));
+  EXPECT_EQ(qr.boundSource, other_);
   EXPECT_EQ(qr.boundSourceType, 7);
   EXPECT_EQ(qr.boundField, 2);
   EXPECT_EQ(qr.boundOption, 0);
@@ -286,7 +286,7 @@ TEST_F(BindingControllerTest, BindAsksThenBindsAndRefusesWrongKinds) {
 }
 
 TEST_F(BindingControllerTest, StartsWhereTheProjectIs) {
-  project_.components[2].content = utf8ToGbk("https://example.com/一个很长的地址");
+  project_.components[2].content = "https://example.com/一个很长的地址";
   BindingController c(project_, dialogs_);
   c.start();
   EXPECT_TRUE(dialogs_.asked.empty());
@@ -434,9 +434,9 @@ TEST_F(BindingControllerTest, ConfirmTakesTheLoadedSource) {
   const LabelProject& result = c.resultCopy();
   EXPECT_EQ(result.batch, 1);
   EXPECT_EQ(result.dataSource.sourceType, 7);
-  EXPECT_EQ(result.dataSource.sourceFile, utf8ToGbk(other_));
+  EXPECT_EQ(result.dataSource.sourceFile, other_);
   EXPECT_EQ(result.components[0].boundField, 1);
-  EXPECT_EQ(result.components[0].boundSource, utf8ToGbk(other_));
+  EXPECT_EQ(result.components[0].boundSource, other_);
 }
 
 TEST_F(BindingControllerTest, ConfirmWithoutBindingKeepsTheOldSourceOnOk) {

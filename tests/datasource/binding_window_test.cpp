@@ -129,14 +129,14 @@ TEST(BindingWindowTest, OpensOnTheProjectsBindingsAndBindsOnDoubleClick) {
   LabelProject project;
   project.labelWidth = 600;
   project.labelLength = 400;
-  project.dataSource = {utf8ToGbk(txt), 7, "", ""};
+  project.dataSource = {txt, 7, "", ""};
   project.batch = 1;
   LabelComponent text;
   text.number = 1;
   text.kind = static_cast<int32_t>(ComponentKind::Text);
   text.kindName = kindNameOf(text.kind);
-  text.content = utf8ToGbk("产品编号");
-  text.boundSource = utf8ToGbk(txt);
+  text.content = "产品编号";
+  text.boundSource = txt;
   text.boundSourceType = 7;
   text.boundField = 1;
   LabelComponent qr;

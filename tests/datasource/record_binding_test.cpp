@@ -52,7 +52,7 @@ class RecordBindingTest : public ::testing::Test {
                                            "y,z,12345678901A")));
     project_.labelWidth = 1000;
     project_.labelLength = 700;
-    project_.dataSource = {utf8ToGbk(path_), 7, "", ""};
+    project_.dataSource = {path_, 7, "", ""};
     project_.components = {
         component(1, ComponentKind::Text, 1, 10, 10, 300, 50),
         component(2, ComponentKind::QrCode, 2, 20, 80, 260, 260),
@@ -85,9 +85,9 @@ TEST_F(RecordBindingTest, EveryComponentGetsItsValueOrNone) {
   const LabelValues v = bindRecord(project_, read(1), &problems);
   ASSERT_EQ(v.size(), project_.components.size());
   EXPECT_EQ(v[0].source, Source::Record);
-  EXPECT_EQ(gbkToUtf8(v[0].text), "文本1");
-  EXPECT_EQ(gbkToUtf8(v[1].text), "QR内容1");
-  EXPECT_EQ(gbkToUtf8(v[2].text), "QR内容1");  // enciphered when drawn
+  EXPECT_EQ(v[0].text, "文本1");
+  EXPECT_EQ(v[1].text, "QR内容1");
+  EXPECT_EQ(v[2].text, "QR内容1");  // enciphered when drawn
   EXPECT_EQ(v[3].text, "400638133393");        // the check digit is the drawing's business
   EXPECT_EQ(v[4].source, Source::Design);      // a Date cannot be bound
   EXPECT_EQ(v[5].source, Source::Missing);     // column 9 of a 3-field record
@@ -151,7 +151,7 @@ TEST_F(RecordBindingTest, SourcesTheProgramCannotReadOrFind) {
   EXPECT_EQ(*(*headerOnly)->count(), 0);
 
   DataSource missing = project_.dataSource;
-  missing.sourceFile = utf8ToGbk(dir_.path().toStdString() + "/缺失.txt");
+  missing.sourceFile = dir_.path().toStdString() + "/缺失.txt";
   auto notThere = openRecordSource(missing);
   ASSERT_FALSE(notThere.ok());
   EXPECT_EQ(notThere.reason().message, "数据源文件不存在：" + dir_.path().toStdString() + "/缺失.txt");

@@ -24,7 +24,7 @@ using Status = RecordRead::Status;
 std::unique_ptr<RecordSource> openSql(SourceType type, const std::string& location,
                                       const std::string& password, const std::string& table) {
   auto source = openRecordSource(
-      {utf8ToGbk(location), static_cast<int32_t>(type), utf8ToGbk(password), utf8ToGbk(table)});
+      {location, static_cast<int32_t>(type), password, table});
   EXPECT_TRUE(source) << source.reason().message;
   return source ? std::move(*source) : nullptr;
 }
@@ -161,7 +161,7 @@ TEST_F(SqliteSource, StatementsAndKeylessTables) {
     EXPECT_NE(why.find("SQLite数据库"), std::string::npos) << why;
     EXPECT_FALSE(source->fields());
   }
-  auto missing = openRecordSource({utf8ToGbk(path_ + ".none"), 9, "", "t"});
+  auto missing = openRecordSource({path_ + ".none", 9, "", "t"});
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.reason().message.find("不存在"), std::string::npos);
 }

@@ -26,7 +26,7 @@ class TextSources : public ::testing::Test {
     return path;
   }
   static std::unique_ptr<RecordSource> open(const std::string& path, SourceType type) {
-    auto source = openRecordSource({utf8ToGbk(path), static_cast<int32_t>(type), "", ""});
+    auto source = openRecordSource({path, static_cast<int32_t>(type), "", ""});
     EXPECT_TRUE(source) << source.reason().message;
     return source ? std::move(*source) : nullptr;
   }

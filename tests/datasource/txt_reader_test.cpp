@@ -214,7 +214,7 @@ TEST_F(TxtFileTest, LongFileInOrderAndAcrossChunks) {
 
 TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
   std::string path = write("a,b\n1,2\n");
-  DataSource source{utf8ToGbk(path), 7, "", ""};
+  DataSource source{path, 7, "", ""};
   {
     test::LockHolder lock(path);
     auto records = openRecordSource(source);
@@ -250,7 +250,7 @@ TEST_F(TxtFileTest, FileLockedByAnotherProgramCannotBeRead) {
 
 TEST_F(TxtFileTest, ListFields) {
   const auto fieldsOf = [](const std::string& path) -> Result<std::vector<FieldInfo>> {
-    auto records = openRecordSource(DataSource{utf8ToGbk(path), 7, "", ""});
+    auto records = openRecordSource(DataSource{path, 7, "", ""});
     if (!records) return records.reason();
     return (*records)->fields();
   };

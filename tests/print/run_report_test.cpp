@@ -24,7 +24,7 @@ class RunTest : public ::testing::Test {
   void SetUp() override { project_ = test::dataBoundProject(dir_.path().toStdString(), 1); }
 
   void data(const std::string& records) {
-    ASSERT_TRUE(writeFile(gbkToUtf8(project_.dataSource.sourceFile), "code,name\n" + records));
+    ASSERT_TRUE(writeFile(project_.dataSource.sourceFile, "code,name\n" + records));
   }
 
   RunReport run(PrintJobOptions o, ProgressFn progress = {}, CancelFn cancelled = {}) {
@@ -79,11 +79,11 @@ TEST_F(RunTest, RunsThatCannotPrintSayWhyAndPrintNothing) {
        [](LabelProject& p, PrintJobOptions&) { p.dataSource.sourceType = 3; },
        "不支持的数据源类型：类型 3"},
       {"a missing data file",
-       [&](LabelProject& p, PrintJobOptions&) { p.dataSource.sourceFile = utf8ToGbk(missing); },
+       [&](LabelProject& p, PrintJobOptions&) { p.dataSource.sourceFile = missing; },
        "数据源文件不存在：" + missing},
       {"a file holding only its header",
        [&](LabelProject& p, PrintJobOptions&) {
-         writeFile(gbkToUtf8(p.dataSource.sourceFile), "code,name\n");
+         writeFile(p.dataSource.sourceFile, "code,name\n");
        },
        "数据源中没有记录"},
       {"a range past the last record",
@@ -124,7 +124,7 @@ TEST_F(RunTest, ARecordThatCannotBeReadEndsTheRunWithItsNumber) {
   // The data file disappears once the first pass has been printed.
   const RunReport report = run(o, [&](int64_t done, int64_t total) {
     EXPECT_EQ(total, 6);
-    if (done == 3) std::remove(gbkToUtf8(project_.dataSource.sourceFile).c_str());
+    if (done == 3) std::remove(project_.dataSource.sourceFile.c_str());
   });
   EXPECT_EQ(report.labels, 3);  // the first pass, exactly
   ASSERT_TRUE(report.failure.has_value());

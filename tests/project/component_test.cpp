@@ -21,7 +21,7 @@ struct KindCase {
 const KindCase kKinds[] = {
     {1, "1|11|12|13|14|黑体|15|1|0|src|7|tab|3|0|note|文本内容|99",
      [](const LabelComponent& c) {
-       EXPECT_EQ(c.font.name, gbk("黑体"));
+       EXPECT_EQ(c.font.name, "黑体");
        EXPECT_EQ(c.font.size, 15);
        EXPECT_TRUE(c.font.bold);
        EXPECT_FALSE(c.font.italic);
@@ -30,7 +30,7 @@ const KindCase kKinds[] = {
        EXPECT_EQ(c.boundTable, "tab");
        EXPECT_EQ(c.boundField, 3);
        EXPECT_EQ(c.note, "note");
-       EXPECT_EQ(c.content, gbk("文本内容"));
+       EXPECT_EQ(c.content, "文本内容");
      }},
     {2, "2|11|12|13|14|NULL|0||0|0||$&$logo|99",
      [](const LabelComponent& c) {
@@ -46,7 +46,7 @@ const KindCase kKinds[] = {
      }},
     {4, "4|11|12|13|14|src|7|tab|2|0|note|二维码内容|99",
      [](const LabelComponent& c) {
-       EXPECT_EQ(c.content, gbk("二维码内容"));
+       EXPECT_EQ(c.content, "二维码内容");
        EXPECT_EQ(c.boundField, 2);
      }},
     {5, "5|11|12|13|14|src|7|tab|2|1|note|CIPHER|key1|99",
@@ -88,7 +88,7 @@ const KindCase kKinds[] = {
        EXPECT_EQ(c.shapeType, 3);
        EXPECT_EQ(c.symbolNumber, 42);
        EXPECT_EQ(c.symbolText, "A");
-       EXPECT_EQ(c.symbolNote, gbk("符号"));
+       EXPECT_EQ(c.symbolNote, "符号");
      }},
 };
 
@@ -104,7 +104,7 @@ TEST(ParseComponent, FieldLayoutOfEveryKind) {
     EXPECT_EQ(recordLayout(k.kind).size() + 1, counts[k.kind - 1]);
     EXPECT_EQ(c->number, 7);
     EXPECT_EQ(c->kind, k.kind);
-    EXPECT_EQ(c->kindName, gbk(names[k.kind - 1]));
+    EXPECT_EQ(c->kindName, names[k.kind - 1]);
     EXPECT_EQ(c->left, 11);
     EXPECT_EQ(c->top, 12);
     EXPECT_EQ(c->width, 13);
@@ -136,21 +136,23 @@ TEST(ParseComponent, RejectionsAndUnknownKinds) {
   ASSERT_TRUE(junk);
   EXPECT_EQ(junk->kind, 0);
 
-  // "|" as the trail byte of a double-byte character (0x81 0x7C) does not split the content.
-  const std::string content = "a\x81|b";
-  auto qr = parseComponent("4|0|0|10|10|NULL|0||0|0||" + content + "|0", 1);
+  // "|" as the trail byte of a double-byte character (0x81 0x7C, "亅") does not split the
+  // content, which is decoded after the split.
+  auto qr = parseComponent("4|0|0|10|10|NULL|0||0|0||a\x81|b|0", 1);
   ASSERT_TRUE(qr);
-  EXPECT_EQ(qr->content, content);
+  EXPECT_EQ(qr->content, "a亅b");
 }
 
 TEST(FormatComponent, RefusesTextsThatWouldNotReadBack) {
   LabelComponent c;
   c.kind = 4;
-  c.content = "ok\x81|";
-  EXPECT_NE(formatComponent(c), "");
+  c.content = "ok亅";  // GBK 81 7C: its trail byte is "|"
+  const std::string record = formatComponent(c);
+  EXPECT_EQ(record, "4|0|0|0|0||0||0|0||ok\x81||0");
+  EXPECT_EQ(parseComponent(record, 1)->content, "ok亅");
   c.content = "a|b";
   EXPECT_EQ(formatComponent(c), "");
-  c.content = "ends with a lead byte\xB0";
+  c.content = "a snowman ☃ has no GBK code";
   EXPECT_EQ(formatComponent(c), "");
 }
 

@@ -8,7 +8,6 @@
 #include "common/gbk.h"
 #include "common/rc4.h"
 #include "fixtures.h"
-#include "platform/scripted_dialogs.h"
 #include "project/project_loader.h"
 #include "project/startup.h"
 
@@ -63,7 +62,7 @@ std::string textRecord(const std::string& content) {
 
 struct LoaderTest : ::testing::Test {
   TempDir dir;
-  ScriptedDialogs dialogs;
+  std::vector<std::string> reasons;  // why each failed load failed
   RecordingFonts fonts;
   std::vector<std::string> registered;
   ProjectFile file;
@@ -72,8 +71,10 @@ struct LoaderTest : ::testing::Test {
   std::string temp() { return dir / "temp"; }
   bool load(PrepareHook prepare = {}) {
     createFolders(temp());  // the controller makes the instance's folder before loading
-    LoadContext context{dir.path, temp(), dialogs, fonts, registered, std::move(prepare)};
-    return loadProject(path(), file, project, context);
+    LoadContext context{dir.path, temp(), {}, fonts, registered, std::move(prepare)};
+    const Status loaded = loadProject(path(), file, project, context);
+    if (!loaded) reasons.push_back(loaded.reason().message);
+    return loaded.ok();
   }
 };
 
@@ -102,13 +103,13 @@ TEST_F(LoaderTest, EveryKey) {
   ASSERT_TRUE(load());
 
   EXPECT_EQ(project.projectId, 17);
-  EXPECT_EQ(project.name, utf8ToGbk("测试标签"));
+  EXPECT_EQ(project.name, "测试标签");
   EXPECT_EQ(project.createdAt, "2024-01-02");
   EXPECT_EQ(project.labelLength, 500);
   EXPECT_EQ(project.labelWidth, 300);
   EXPECT_EQ(project.saveTo, "D:\\labels");
   EXPECT_EQ(project.batch, 1);
-  EXPECT_EQ(project.dataSource.sourceFile, utf8ToGbk("C:\\数据.txt"));
+  EXPECT_EQ(project.dataSource.sourceFile, "C:\\数据.txt");
   EXPECT_EQ(project.dataSource.sourceType, 7);
   EXPECT_EQ(project.dataSource.sourcePassword, "pw");
   EXPECT_EQ(project.dataSource.sourceTable, "tab");
@@ -172,8 +173,8 @@ TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
   }));
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(project.components.size(), 4u);
-  EXPECT_EQ(project.components[0].content, utf8ToGbk("你好"));
-  EXPECT_EQ(project.components[0].font.name, utf8ToGbk("黑体"));
+  EXPECT_EQ(project.components[0].content, "你好");
+  EXPECT_EQ(project.components[0].font.name, "黑体");
   EXPECT_EQ(project.components[1].number, 2);
   EXPECT_EQ(project.components[1].qrPicture, "prepared");
   EXPECT_EQ(project.components[2].pictureSource, "$&$pic");
@@ -183,13 +184,15 @@ TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
 
 TEST_F(LoaderTest, MissingAndDamagedFiles) {
   EXPECT_FALSE(load());
-  EXPECT_TRUE(dialogs.asked.empty());
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], "项目文件不存在：" + path());
+  reasons.clear();
 
   createFolders(dir / "VLB");
   writeFile(path(), "not a project file");
   EXPECT_FALSE(load());
-  ASSERT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_EQ(dialogs.asked[0].text, "项目文件读取错误，文件可能已损坏！");
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], "项目文件读取错误，文件可能已损坏！");
 
   // A folder where the file should be is no project file either.
   std::filesystem::remove(path());
@@ -227,9 +230,9 @@ TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
     EXPECT_EQ(project.name, "");
     EXPECT_TRUE(project.components.empty());
   }
-  ASSERT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_EQ(dialogs.asked[0].text, "项目文件读取错误，文件可能已损坏！");
-  dialogs.asked.clear();
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], "项目文件读取错误，文件可能已损坏！");
+  reasons.clear();
 
   // Random bodies behind a good header, compressed flag on and off: never a crash, never a
   // file outside the temp folder; a compressed body that does not inflate is damaged.
@@ -249,12 +252,12 @@ TEST_F(LoaderTest, WrongPasswordAndGarbageBodies) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
     EXPECT_TRUE(entry.path().filename() == "VLB" || entry.path().filename() == "temp")
         << entry.path();
-  EXPECT_EQ(dialogs.asked.size(), 100u);
+  EXPECT_EQ(reasons.size(), 100u);
   // Damaged, or a stored raw length beyond the bound.
-  for (const auto& asked : dialogs.asked)
-    EXPECT_TRUE(asked.text == "项目文件读取错误，文件可能已损坏！" ||
-                asked.text.rfind("项目文件内容过大", 0) == 0)
-        << asked.text;
+  for (const auto& asked : reasons)
+    EXPECT_TRUE(asked == "项目文件读取错误，文件可能已损坏！" ||
+                asked.rfind("项目文件内容过大", 0) == 0)
+        << asked;
 }
 
 // Sizes that would make the program allocate gigabytes are refused before anything is drawn,
@@ -282,7 +285,7 @@ TEST_F(LoaderTest, LabelAndComponentSizesAreBounded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    dialogs.asked.clear();
+    reasons.clear();
     ProjectBuilder b;
     b.value("long", c.length)
         .value("width", c.width)
@@ -295,17 +298,17 @@ TEST_F(LoaderTest, LabelAndComponentSizesAreBounded) {
     const bool loaded = load([&](std::vector<LabelComponent>&, const ProjectFile&) { ++prepared; });
     if (!c.messagePart) {
       EXPECT_TRUE(loaded);
-      EXPECT_TRUE(dialogs.asked.empty());
+      EXPECT_TRUE(reasons.empty());
       continue;
     }
     EXPECT_FALSE(loaded);
     EXPECT_EQ(prepared, 0);
     EXPECT_TRUE(registered.empty());
     EXPECT_TRUE(fonts.active.empty());
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].text.rfind("标签项目不受支持：", 0), 0u) << dialogs.asked[0].text;
-    EXPECT_NE(dialogs.asked[0].text.find(c.messagePart), std::string::npos)
-        << dialogs.asked[0].text;
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(reasons[0].rfind("标签项目不受支持：", 0), 0u) << reasons[0];
+    EXPECT_NE(reasons[0].find(c.messagePart), std::string::npos)
+        << reasons[0];
   }
 }
 
@@ -315,30 +318,13 @@ TEST_F(LoaderTest, ReadErrorIsAMessageNamingTheFile) {
   createFolders(dir / "VLB");
   std::filesystem::create_symlink("/proc/self/mem", path());
   EXPECT_FALSE(load());
-  ASSERT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_EQ(dialogs.asked[0].text, "读取文件出错：" + path() + "（Input/output error）");
-}
-
-TEST(TempPicturePath, StaysInsideTheTempFolder) {
-  const std::string keys[] = {"$&$logo",
-                              "$&$/../../etc/passwd",
-                              "$&$..\\..\\x",
-                              "../x",
-                              std::string("$&$a\0b", 6),
-                              std::string(600, 'k'),
-                              "$&$" + std::string(300, '\xB0')};
-  for (const auto& key : keys) {
-    const std::filesystem::path p = tempPicturePath("/run/temp/7-abcdef", key);
-    EXPECT_EQ(p.parent_path(), "/run/temp/7-abcdef") << key;
-    EXPECT_LT(p.filename().string().size(), 255u);
-    EXPECT_NE(p.filename(), "..");
-  }
-  EXPECT_EQ(tempPicturePath("/run/temp/7-abcdef", "$&$logo"), "/run/temp/7-abcdef/$&$logo.dat");
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], "读取文件出错：" + path() + "（Input/output error）");
 }
 
 TEST(Summary, ByteForByte) {
   LabelProject p;
-  p.name = utf8ToGbk("示例");
+  p.name = "示例";
   p.createdAt = "2024-05-06";
   p.labelLength = 500;
   p.labelWidth = 125;
@@ -353,7 +339,7 @@ TEST(Summary, ByteForByte) {
             "名称：示例\r\n\r\n尺寸：0.3 x -123456.7毫米\r\n\r\n创建日期：2024-05-06\r\n\r\n"
             "批量标签：是\r\n\r\n数据源：\r\n\r\n路径：/r/VLB/VLB.vlb");
 
-  p.dataSource = {utf8ToGbk("/data/数据.txt"), 0, "", ""};
+  p.dataSource = {"/data/数据.txt", 0, "", ""};
   EXPECT_NE(summaryText(p, "/r").find("批量标签：是\r\n\r\n数据源：/data/数据.txt\r\n"),
             std::string::npos);
 

@@ -24,7 +24,7 @@ TEST(SymbolLibrary, ReadsRowsAndRegistersBothFonts) {
   EXPECT_EQ(lib.records()[2].code, 3);
   EXPECT_EQ(lib.records()[2].category, 1);
   EXPECT_EQ(lib.records()[2].font, "VemloICOFONT1");
-  EXPECT_EQ(lib.records()[2].meaning, utf8ToGbk("符号3"));
+  EXPECT_EQ(lib.records()[2].meaning, "符号3");
   const std::vector<std::string> expected = {dir / "ICOFont/VemloICOFONT1.dat",
                                              dir / "ICOFont/VemloICOFONT2.dat"};
   EXPECT_EQ(lib.symbolFonts(), expected);

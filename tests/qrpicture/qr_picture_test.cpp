@@ -144,19 +144,19 @@ TEST(QrPictureTest, OptionsOutOfRangeDropTheSymbol) {
 }
 
 TEST(QrPictureTest, ChineseTextScansAsWritten) {
-  // GBK content: 测试 (its UTF-8 bytes contain Kanji-mode pairs), 试印 (all pairs), three
-  // characters with ASCII around them.
+  // Chinese content: 测试 (its UTF-8 bytes contain Kanji-mode pairs), 试印 (all pairs), three
+  // characters with ASCII around them. raw 1 encodes the GBK bytes.
   const std::string texts[] = {"测试", "试印", "商品编号 SN-0042 测试", "合格证"};
   for (const auto& text : texts) {
     SCOPED_TRACE(text);
     QrPicture picture;
-    ASSERT_TRUE(picture.setContent(utf8ToGbk(text), 0, 0, 3, -1));
+    ASSERT_TRUE(picture.setContent(text, 0, 0, 3, -1));
     const auto found = test::decodeAll(toImage(picture.getPicture(200)));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front().text, text);
     EXPECT_EQ(found.front().bytes, text);
 
-    ASSERT_TRUE(picture.setContent(utf8ToGbk(text), 1, 0, 3, -1));
+    ASSERT_TRUE(picture.setContent(text, 1, 0, 3, -1));
     const auto raw = test::decodeAll(toImage(picture.getPicture(200)));
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw.front().bytes, utf8ToGbk(text));
@@ -166,11 +166,10 @@ TEST(QrPictureTest, ChineseTextScansAsWritten) {
 TEST(QrPictureTest, ContentBytesDecideTheVersion) {
   // Three Chinese characters: 9 UTF-8 bytes, or 6 GBK bytes with raw 1. At 1-H (9 data
   // codewords) 6 bytes fit (4 + 8 + 48 bits) and 9 do not.
-  const std::string gbk = utf8ToGbk("合格证");
-  ASSERT_EQ(gbk.size(), 6u);
+  ASSERT_EQ(utf8ToGbk("合格证").size(), 6u);
   QrPicture picture;
-  EXPECT_FALSE(picture.setContent(gbk, 0, 1, 4));
-  EXPECT_TRUE(picture.setContent(gbk, 1, 1, 4));
+  EXPECT_FALSE(picture.setContent("合格证", 0, 1, 4));
+  EXPECT_TRUE(picture.setContent("合格证", 1, 1, 4));
   EXPECT_EQ(picture.raw(), 1);
   EXPECT_EQ(picture.version(), 1);
 }

@@ -20,7 +20,7 @@
 namespace lp {
 namespace {
 
-const std::string kCe = "\xB2\xE2";  // "测"
+const std::string kCe = "测";  // GBK B2 E2
 
 TEST(WrapText, BreaksByMeasuredWidths) {
   struct Case {
@@ -31,7 +31,7 @@ TEST(WrapText, BreaksByMeasuredWidths) {
       {"abcdefg", 50, 20, 10, 2, "abcde\r\nfg"},
       {"abcdefg", 50, 20, 10, 1, "abcde"},
       {"abcdefg", 50, 20, 10, 0, "abcde"},  // box lower than a line: still one line
-      {"ab" + kCe + "c", 35, 20, 10, 3, "ab\r\n" + kCe + "c"},  // never split a double byte
+      {"ab" + kCe + "c", 35, 20, 10, 3, "ab\r\n" + kCe + "c"},  // never split a character
       {kCe + kCe + kCe, 40, 20, 10, 5, kCe + kCe + "\r\n" + kCe},
       {"abc", 5, 20, 10, 5, "a\r\nb\r\nc"},  // narrower than a glyph: one per line
       {"abc", 5, 20, 10, 1, "a"},
@@ -50,9 +50,9 @@ TEST(DateText, Formats) {
   t.tm_hour = 8;
   t.tm_min = 3;
   t.tm_sec = 9;
-  EXPECT_EQ(gbkToUtf8(dateText(1, t)), "2026年01月05日");
+  EXPECT_EQ(dateText(1, t), "2026年01月05日");
   EXPECT_EQ(dateText(2, t), "08:03:09");
-  EXPECT_EQ(gbkToUtf8(dateText(3, t)), "2026年01月05日 08:03:09");
+  EXPECT_EQ(dateText(3, t), "2026年01月05日 08:03:09");
   EXPECT_EQ(dateText(0, t), "");
   EXPECT_EQ(dateText(7, t), "");
   EXPECT_EQ(dateText(2).size(), 8u);
@@ -65,12 +65,12 @@ TEST(EncryptContent, Cases) {
   ASSERT_EQ(out.size(), 3u + 2 * 7);
   EXPECT_EQ(out.substr(0, 3), "&&&");
   EXPECT_EQ(out.find_first_not_of("0123456789ABCDEF", 3), std::string::npos);
-  // Deciphering the hexadecimal payload gives the content back.
+  // Deciphering the hexadecimal payload gives the content's GBK bytes.
   std::string bytes;
   for (size_t i = 3; i < out.size(); i += 2)
     bytes.push_back(static_cast<char>(std::stoi(out.substr(i, 2), nullptr, 16)));
   rc4Apply(bytes, "k3y");
-  EXPECT_EQ(bytes, "hello" + kCe);
+  EXPECT_EQ(bytes, "hello\xB2\xE2");
 }
 
 TEST(FitPicture, ExactSizeAndFailures) {
@@ -126,7 +126,7 @@ TEST(Placeholder, TextIsCentredInAWhiteBox) {
 
 TEST(MakeQrPicture, SquareOfTheWidthAndDecodes) {
   for (int width : {60, 150, 333}) {
-    const QImage img = decodeImage(makeQrPicture(utf8ToGbk("HELLO 标签"), width, 999));
+    const QImage img = decodeImage(makeQrPicture("HELLO 标签", width, 999));
     ASSERT_EQ(img.size(), QSize(width, width));
     EXPECT_EQ(test::decodeOne(img), "HELLO 标签") << width;
   }
@@ -151,8 +151,8 @@ TEST_F(PrepareComponent, QrCodesBecomeSquare) {
   c.kindName = kindNameOf(4);
   c.width = 200;
   c.height = 150;
-  c.content = utf8ToGbk("编号 12345");
-  prepareComponent(c, file, runDir.string());
+  c.content = "编号 12345";
+  prepareComponent(c, file);
   EXPECT_EQ(c.height, 200);
   EXPECT_EQ(c.codePicture, c.qrPicture);
   const QImage img = decodeImage(c.qrPicture);
@@ -169,6 +169,8 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
   file.add("$&$pic1", png, "pic1.png");
   file.add("$&$pic2", png, "");
   file.add("$&$pic3", "not a picture", "bad.png");
+  // Keys are GBK in the file; a component names them in UTF-8.
+  file.add(utf8ToGbk("$&$标志"), png, "logo.png");
   const std::string picFile = (runDir / "red.png").string();
   ASSERT_TRUE(writeFile(picFile, png));
   const std::string fifo = (runDir / "fifo.png").string();
@@ -180,6 +182,7 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
   } cases[] = {{"$&$pic1", true},
                {"$&$pic2", false},
                {"$&$pic3", false},
+               {"$&$标志", true},
                {picFile, true},
                {(runDir / "missing.png").string(), false},
                {fifo, false},
@@ -201,7 +204,7 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
     components.push_back(components[i]);
     components.back().width = 30;
   }
-  prepareComponents(components, file, runDir.string());
+  prepareComponents(components, file);
   for (size_t i = 0; i < components.size(); ++i) {
     const Case& cs = cases[i % std::size(cases)];
     SCOPED_TRACE(cs.source + " #" + std::to_string(i));
@@ -218,10 +221,8 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
     ASSERT_EQ(img.size(), QSize(c.width, 60));
     EXPECT_EQ(img.pixel(c.width / 2, 30), qRgb(255, 0, 0));
   }
-  // The entry was written to the temp folder under its key.
-  auto written = readFile(tempPicturePath(runDir.string(), "$&$pic1"));
-  ASSERT_TRUE(written);
-  EXPECT_EQ(*written, png);
+  // Embedded pictures are decoded from memory: nothing is written beside the two files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(runDir), {}), 2);
 }
 
 // Components of every size the loader accepts: no component shows a stored placeholder (it is
@@ -234,7 +235,7 @@ TEST_F(PrepareComponent, LargePictureComponentsWithoutAPictureStayEmpty) {
     c.height = 10000;
   }
   auto prepare = [&] {
-    prepareComponents(components, file, runDir.string());
+    prepareComponents(components, file);
     for (const auto& c : components)
       if (!c.picture.empty()) return 1;
     return 0;

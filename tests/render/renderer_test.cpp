@@ -160,14 +160,14 @@ TEST(RenderLabel, EverySymbolDecodesInItsBox) {
   std::vector<std::string> qrTexts;
   for (const auto& q : qrs) {
     LabelComponent c = component(4, q.left, q.top, q.width, q.width / 2);
-    c.content = utf8ToGbk(q.text);
+    c.content = q.text;
     qrTexts.push_back(q.text);
-    prepareComponent(c, noFile, "/nonexistent");
+    prepareComponent(c, noFile);
     p.components.push_back(c);
   }
   LabelComponent enc = component(5, 850, 20, 200, 200);
   enc.content = encryptContent("SECRET", "key");
-  prepareComponent(enc, noFile, "/nonexistent");
+  prepareComponent(enc, noFile);
   p.components.push_back(enc);
 
   struct Bar {
@@ -304,7 +304,7 @@ TEST(RenderLabel, TextPicturesAndSymbols) {
   LabelRenderer r(96);
   LabelProject p = project(600, 300);
   LabelComponent text = component(1, 10, 10, 60, 200);
-  text.content = utf8ToGbk("标签打印测试文本");
+  text.content = "标签打印测试文本";
   p.components.push_back(text);
   LabelComponent pic = component(2, 300, 10, 50, 40);
   QImage red(5, 4, QImage::Format_RGB32);
@@ -348,7 +348,7 @@ TEST(RenderLabel, EmptyContentsOfEveryKind) {
   ProjectFile noFile;
   for (int kind = 1; kind <= 9; ++kind) {
     LabelComponent c = component(kind, 10 * kind, 10, 60, 40);
-    prepareComponent(c, noFile, "/nonexistent");
+    prepareComponent(c, noFile);
     p.components.push_back(c);
   }
   for (int type : {0, 1, 2}) {
