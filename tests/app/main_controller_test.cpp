@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "../project/fixtures.h"
+#include "common/gbk.h"
+#include "project/project_keys.h"
 #include "platform/scripted_dialogs.h"
 
 namespace lp::app {
@@ -238,6 +240,43 @@ TEST_F(ControllerTest, SaveAsWritesTheBindingsAndReopens) {
   // Saving again over the copy replaces it.
   dialogs.saveAnswers = {dir / "copy.vlb"};
   EXPECT_TRUE(controller->onSaveAs());
+}
+
+// Save As writes only what changed: every other stored byte stays, even bytes that are not GBK,
+// and the changed binding is stored as GBK. A binding GBK cannot hold is refused, not written
+// as "?".
+TEST_F(ControllerTest, SaveAsKeepsStoredBytesAndRefusesTextsGbkCannotHold) {
+  test::makeSymbolLibrary(dir.path);
+  const std::string oddName = "\xFF\x80 name";
+  const std::string oddRecord = "4|0|0|100|100|NULL|0||0|0||a\x80\xFF|0";
+  ProjectBuilder b;
+  b.raw("projname", encodeValue(oddName), "")
+      .value("long", "400")
+      .value("width", "600")
+      .value("comcount", "1")
+      .raw("com1", encodeValue(oddRecord), "");
+  ASSERT_TRUE(b.write(dir / "VLB/VLB.vlb"));
+  ASSERT_TRUE(controller->startUp());
+  const std::string txt = dir / "数据.txt";
+  controller->applyBindings(bound(controller->project(), txt));
+  dialogs.saveAnswers = {dir / "copy.vlb"};
+  ASSERT_TRUE(controller->onSaveAs());
+
+  ProjectFile copy;
+  std::string password = kProjectPassword;
+  ASSERT_TRUE(copy.load(dir / "copy.vlb", password).ok());
+  EXPECT_EQ(decodeValue(copy.getValue("projname")), oddName);
+  EXPECT_EQ(decodeValue(copy.getValue("sourcefile")), utf8ToGbk(txt));
+  EXPECT_EQ(decodeValue(copy.getValue("com1")),
+            "4|0|0|100|100|" + utf8ToGbk(txt) + "|7||2|0||a\x80\xFF|0");
+
+  // A file name with a character GBK has no code for.
+  controller->applyBindings(bound(controller->project(), dir / "☃.txt"));
+  dialogs.saveAnswers = {dir / "copy2.vlb"};
+  EXPECT_FALSE(controller->onSaveAs());
+  EXPECT_NE(dialogs.asked.back().text.find("GBK不能保存"), std::string::npos)
+      << dialogs.asked.back().text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "copy2.vlb"));
 }
 
 TEST_F(ControllerTest, ExitWarnsOnlyAboutUnsavedBindingChanges) {

@@ -143,6 +143,34 @@ TEST_F(RecordBindingTest, ShortLinesEmptyFieldsAndBlankLinesLeaveTheirBoxesBlank
   EXPECT_EQ(reportedRecords, (std::vector<int64_t>{2, 3, 4}));
 }
 
+// A UTF-8 file may hold characters GBK has no code for: the text and the QR code carry them as
+// they are, at the grid and at a printer's dots. The enciphered QR code is defined over GBK
+// bytes: it stays blank and says why instead of enciphering "?".
+TEST_F(RecordBindingTest, CharactersBeyondGbkReachTheLabel) {
+  const std::string beyond = "雪人☃ 𠀀 😀";
+  ASSERT_TRUE(writeFile(path_, "名称,二维码\n" + beyond + "," + beyond + "\n"));
+  const LabelValues values = bindRecord(project_, read(1));
+  EXPECT_EQ(values[0].text, beyond);
+  const LabelRenderer renderer;
+  for (int dpi : {0, 300}) {
+    SCOPED_TRACE(dpi);
+    RenderOptions options;
+    options.index = options.record = 1;
+    options.dpi = dpi;
+    const RenderedLabel label = renderer.renderLabel(project_, &values, options);
+    const double s = dpi ? dpi / 254.0 : 1.0;
+    auto box = [s](int x, int y, int w, int h) {
+      return QRect(int(x * s), int(y * s), int(w * s), int(h * s));
+    };
+    EXPECT_EQ(test::decodeOne(label.image, box(20, 80, 260, 260)), beyond);
+    EXPECT_EQ(test::decodeOne(label.image, box(340, 80, 300, 300)), "<none>");
+    bool reported = false;
+    for (const LabelProblem& p : label.problems)
+      reported |= p.component == 3 && p.reason == "加密二维码的内容含有GBK不能表示的字符";
+    EXPECT_TRUE(reported);
+  }
+}
+
 TEST_F(RecordBindingTest, SourcesTheProgramCannotReadOrFind) {
   ASSERT_TRUE(writeFile(path_, "a,b,c\r\n"));
   auto headerOnly = openRecordSource(project_.dataSource);
