@@ -72,7 +72,6 @@ LabelProject benchLabel() {
   qr.boundSourceType = 7;
   qr.boundField = 2;
   qr.content = "https://example.com/p/1";
-  qr.qrPicture = makeQrPicture(qr.content, qr.width, qr.height);
   LabelComponent bar;
   bar.kind = 8;
   bar.kindName = kindNameOf(8);

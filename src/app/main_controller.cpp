@@ -137,7 +137,10 @@ void MainController::onShowRecord(int64_t n) {
   options.index = n;  // a run from record 1 gives record n the label number n
   options.record = n;
   options.frame = true;
-  RenderedLabel label = LabelRenderer(logicalDpi()).renderLabel(project_, &values, options);
+  // One renderer for the controller's life: the design's pictures are fitted once, not at every
+  // step through the records.
+  if (!recordRenderer_) recordRenderer_.emplace(logicalDpi());
+  RenderedLabel label = recordRenderer_->renderLabel(project_, &values, options);
   problems.insert(problems.end(), label.problems.begin(), label.problems.end());
   records_.current = n;
   records_.status = "记录 " + std::to_string(n) + " / " + std::to_string(records_.count);

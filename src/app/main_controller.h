@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "project/project_loader.h"
 #include "project/symbol_library.h"
 #include "project/temp_folder.h"
+#include "render/label_renderer.h"
 
 namespace lp::app {
 
@@ -132,6 +134,7 @@ class MainController {
   bool unsaved_ = false;
   std::unique_ptr<RecordSource> source_;
   RecordPreview records_;
+  std::optional<LabelRenderer> recordRenderer_;
 };
 
 // A controller with every service installed (app/wiring.h).

@@ -13,10 +13,12 @@ namespace {}  // namespace
 
 void installRenderer(MainController& main, MainWindow*) {
   main.prepare = prepareComponents;
-  main.previewRenderer = [](LabelProject& project) {
+  // One renderer for every preview: the design's pictures and QR codes are made once.
+  main.previewRenderer = [renderer = std::optional<LabelRenderer>()](LabelProject& project) mutable {
+    if (!renderer) renderer.emplace(logicalDpi());
     RenderOptions options;
     options.frame = true;
-    return encodeBmp(LabelRenderer(logicalDpi()).renderLabel(project, nullptr, options).image);
+    return encodeBmp(renderer->renderLabel(project, nullptr, options).image);
   };
 }
 

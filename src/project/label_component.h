@@ -64,10 +64,10 @@ struct LabelComponent {
   std::string note;
   // Kind fields.
   std::string content;
-  // Picture: the encoded picture fitted to width x height; empty when there is none to show,
-  // and the renderer then draws the "[双击设置图片]" placeholder.
-  std::string picture;
-  SharedBytes pictureAsLoaded;  // the picture's encoded bytes as loaded, when `picture` is set
+  // Picture: the encoded bytes of the picture it shows, as stored in the project file or read
+  // from its file; empty when there is none to show, and the renderer then draws the
+  // "[双击设置图片]" placeholder.
+  SharedBytes pictureAsLoaded;
   std::string pictureSource;    // file path or "$&$" entry key (Picture)
   std::time_t loadedAt = 0;     // Date
   int32_t dateFormat = 0;       // Date
@@ -77,8 +77,6 @@ struct LabelComponent {
   int32_t numberLimit = 0;
   int32_t numberStep = 0;
   int32_t numberDescending = 0;
-  std::string qrPicture;    // QR picture built from content (QrCode, EncryptedQrCode)
-  std::string codePicture;  // copy of qrPicture after loading; barcode picture when drawn
   int32_t shapeType = 0;  // Shape: 0 line, 1 rectangle, 2 rounded rectangle; Symbol stores one too
   int32_t lineVertical = 0;
   int32_t penWidth = 0;

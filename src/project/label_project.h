@@ -1,6 +1,6 @@
 // The one label project of the run: label size, components, data source, stored print
-// settings. Texts are UTF-8 (the project file holds them as GBK;
-// the loader decodes them once). Copies are deep (value semantics).
+// settings. Texts are UTF-8 (the project file holds them as GBK; the loader decodes them once).
+// Copies are deep (value semantics).
 #pragma once
 
 #include <cstdint>

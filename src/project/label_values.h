@@ -14,7 +14,7 @@ namespace lp {
 struct ComponentValue {
   enum class Source {
     Design,   // the design's own content (not bound, or no record)
-    Record,   // `text`, the record's value (design encoding: GBK)
+    Record,   // `text`, the record's value (UTF-8)
     Missing,  // bound, but its field is missing or empty in the record: nothing is drawn
   };
   Source source = Source::Design;

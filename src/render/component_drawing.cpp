@@ -128,15 +128,6 @@ std::string localPath(std::string_view stored) {
   return path;
 }
 
-void prepareQr(LabelComponent& c) {
-  // Longer content fits no QR symbol; it is not even tried.
-  c.qrPicture = static_cast<int64_t>(c.content.size()) <= limits::kMaxQrContent
-                    ? makeQrPicture(c.content, c.width, c.height)
-                    : std::string();
-  c.codePicture = c.qrPicture;
-  c.height = c.width;
-}
-
 // The entry of an embedded picture: the project file's key is GBK. A key with bytes that are
 // not GBK is found by its decoded form, the form the component's picture source has.
 const ProjectEntry* pictureEntry(const ProjectFile& file, const std::string& source) {
@@ -168,18 +159,18 @@ std::optional<std::string> pictureBytes(const LabelComponent& c, const ProjectFi
 }  // namespace
 
 void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file) {
-  // Picture components by source, so that each picture is read and decoded once however many
-  // components show it, and fitted once per size; only one decoded picture is alive at a time.
+  // Picture components by source, so that each picture is read and checked once however many
+  // components show it, and its bytes are held once; only one decoded picture is alive at a
+  // time. The renderer fits them to the sizes it draws them at.
   std::map<std::string, std::vector<LabelComponent*>> bySource;
   for (auto& c : components) {
     switch (c.kindCode()) {
       case ComponentKind::QrCode:
       case ComponentKind::EncryptedQrCode:
-        prepareQr(c);
+        c.height = c.width;  // QR codes are square
         break;
       case ComponentKind::Picture:
         // Empty until a picture is found: the renderer draws the placeholder for it.
-        c.picture.clear();
         c.pictureAsLoaded = SharedBytes();
         bySource[c.pictureSource].push_back(&c);
         break;
@@ -193,14 +184,8 @@ void prepareComponents(std::vector<LabelComponent>& components, const ProjectFil
     const QImage decoded = decodeImage(*bytes);
     if (decoded.isNull()) continue;
     const SharedBytes asLoaded(std::move(*bytes));
-    std::map<std::pair<int, int>, std::string> fitted;
-    for (LabelComponent* c : shown) {
-      if (c->width < 1 || c->height < 1) continue;
-      auto [it, added] = fitted.try_emplace({c->width, c->height});
-      if (added) it->second = encodeBmp(resampleBicubic(decoded, c->width, c->height));
-      c->picture = it->second;
-      c->pictureAsLoaded = asLoaded;
-    }
+    for (LabelComponent* c : shown)
+      if (c->width >= 1 && c->height >= 1) c->pictureAsLoaded = asLoaded;
   }
 }
 

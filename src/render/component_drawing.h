@@ -42,12 +42,11 @@ std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int
 std::string dateText(int dateFormat);
 std::string dateText(int dateFormat, const std::tm& time);
 
-// Builds the pictures of the accepted components of one load: QR codes (content up to
-// limits::kMaxQrContent) get their QR picture and become square; a Picture component gets its
-// picture fitted to its box, decoded from a project-file entry ("$&$" key) or from a file of at most limits::kMaxPictureFileBytes. Each picture
-// is decoded once. A component whose picture is missing, undecodable or too large keeps an empty
-// `picture`: the renderer draws the "[双击设置图片]" placeholder for it when it draws the label.
-// Other kinds are left as they are.
+// Prepares the accepted components of one load: QR codes become square; a Picture component
+// gets the bytes of its picture, from a project-file entry ("$&$" key) or from a file of at most
+// limits::kMaxPictureFileBytes, each picture checked by decoding it once. A component whose
+// picture is missing, undecodable or too large keeps empty `pictureAsLoaded`: the renderer draws
+// the "[双击设置图片]" placeholder for it. Other kinds are left as they are.
 void prepareComponents(std::vector<LabelComponent>& components, const ProjectFile& file);
 // The same for one component.
 void prepareComponent(LabelComponent& component, const ProjectFile& file);

@@ -388,18 +388,22 @@ QImage decodeImage(std::string_view bytes) {
   return {};
 }
 
-std::string encodeBmp(const QImage& image) {
-  QImage src = image;
-  if (src.hasAlphaChannel()) {
-    QImage flat(src.size(), QImage::Format_RGB32);
+QImage opaqueRgb32(const QImage& image) {
+  if (image.isNull()) return image;
+  if (image.hasAlphaChannel()) {
+    QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter p(&flat);
-    p.drawImage(0, 0, src);
+    p.drawImage(0, 0, image);
     p.end();
-    src = flat;
-  } else if (src.format() != QImage::Format_RGB32) {
-    src = src.convertToFormat(QImage::Format_RGB32);
+    return flat;
   }
+  return image.format() == QImage::Format_RGB32 ? image
+                                                : image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::string encodeBmp(const QImage& image) {
+  const QImage src = opaqueRgb32(image);
   // Sizes in 64 bits: the byte count of a picture of 2^30 pixels does not fit 32 bits, and the
   // header's 32-bit fields cannot describe it, so such a picture has no BMP.
   const uint64_t w = static_cast<uint64_t>(src.width()), h = static_cast<uint64_t>(src.height());

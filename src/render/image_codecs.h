@@ -21,6 +21,9 @@ QImage decodeBmp(std::string_view bytes);
 // Empty for a picture whose byte size the format's 32-bit fields cannot hold.
 std::string encodeBmp(const QImage& image);
 
+// The picture in Format_RGB32: a picture with an alpha channel is drawn over white first.
+QImage opaqueRgb32(const QImage& image);
+
 // A PNG file of the picture (libpng); empty when encoding fails.
 std::string encodePng(const QImage& image);
 

@@ -90,16 +90,19 @@ size_t visibleBytes(std::string_view s) {
   return n;
 }
 
-// Everything one call of renderLabel draws with. Made per call, so calls never share state.
+// Everything one call of renderLabel draws with. Made per call, so calls share nothing but the
+// cache of derived pictures, which guards itself.
 // Two ways of drawing: on the label's grid of tenths of a millimetre (the preview; the pixel
 // rules of the drawing canvas), or directly at a device's dots (printing: text and shapes at
 // the device's resolution, every bar, space and QR module a whole number of dots).
 class LabelPainter {
  public:
-  LabelPainter(int dpi, const LabelProject& design, const RenderOptions& options)
+  LabelPainter(int dpi, const LabelProject& design, const RenderOptions& options,
+               PictureCache& pictures)
       : dpi_(dpi),
         design_(design),
         options_(options),
+        pictures_(pictures),
         device_(options.dpi > 0 && options.dpi != 254),
         s_(device_ ? options.dpi / 254.0 : 1.0),
         surface_(dpi),
@@ -118,7 +121,6 @@ class LabelPainter {
             "code too dense for its box at " + std::to_string(options_.dpi) + " dpi");
   }
   void drawText(const LabelComponent& c, std::string_view text, bool fromRecord);
-  void drawImage(const QImage& picture, const LabelComponent& c);
   void drawPicture(const LabelComponent& c);
   void drawPlaceholder(const LabelComponent& c);
   void drawQr(const LabelComponent& c, const ComponentValue& value);
@@ -134,7 +136,6 @@ class LabelPainter {
   QRect deviceBox(int64_t left, int64_t top, int64_t width, int64_t height) const;
   void fillDevice(QRect r, QRgb colour);
   void deviceText(const FontSpec& font, int64_t x, int64_t y, std::string_view text);
-  void devicePicture(const QImage& picture, const LabelComponent& c);
   void deviceShape(const LabelComponent& c, uint32_t fill);
   void deviceModules(const LabelComponent& c, bool fromRecord, std::string_view modules, bool ean,
                      std::string_view digits);
@@ -143,6 +144,7 @@ class LabelPainter {
   int dpi_;
   const LabelProject& design_;
   const RenderOptions& options_;
+  PictureCache& pictures_;
   bool device_;
   double s_;                     // device dots per tenth of a millimetre
   QImage deviceImage_;           // the label at the device's dots
@@ -245,38 +247,24 @@ void LabelPainter::drawText(const LabelComponent& c, std::string_view text, bool
   }
 }
 
-void LabelPainter::drawImage(const QImage& picture, const LabelComponent& c) {
-  if (picture.isNull()) return;
-  if (device_)
-    devicePicture(picture, c);
-  else
-    surface_.drawImage(&picture, c.left, c.top, c.width, c.height);
-}
-
 void LabelPainter::drawPicture(const LabelComponent& c) {
-  if (c.picture.empty()) {
+  if (c.pictureAsLoaded.empty() || c.width < 1 || c.height < 1) {
     drawPlaceholder(c);
     return;
   }
-  // On a device the picture is fitted from the file's own pixels, not from its grid copy.
-  const std::string& bytes = device_ && !c.pictureAsLoaded.empty() ? c.pictureAsLoaded : c.picture;
-  if (device_ && options_.pictures) {
+  // On a device the picture is fitted from the file's own pixels to the device's dots; on the
+  // grid to the box, opaque over white.
+  if (device_) {
     const QRect box = deviceBox(c.left, c.top, c.width, c.height);
     if (box.intersected(deviceImage_.rect()).isEmpty()) return;
-    const QImage fitted = options_.pictures->fitted(bytes, box.width(), box.height());
-    if (fitted.isNull()) {
-      problem(c, false, "图片无法读取：" + c.pictureSource);
-      return;
-    }
+    const QImage fitted = pictures_.fitted(c.pictureAsLoaded, box.width(), box.height());
+    if (fitted.isNull()) return drawPlaceholder(c);
     QPainter(&deviceImage_).drawImage(box.topLeft(), fitted);
     return;
   }
-  const QImage picture = decodeImage(bytes);
-  if (picture.isNull()) {
-    problem(c, false, "图片无法读取：" + c.pictureSource);
-    return;
-  }
-  drawImage(picture, c);
+  const QImage fitted = pictures_.fitted(c.pictureAsLoaded, c.width, c.height, true);
+  if (fitted.isNull()) return drawPlaceholder(c);
+  surface_.drawImage(&fitted, c.left, c.top, c.width, c.height);
 }
 
 // "[双击设置图片]" centred in the component's box, as the placeholder picture shows it, drawn
@@ -328,7 +316,9 @@ void LabelPainter::drawQr(const LabelComponent& c, const ComponentValue& value) 
     return;
   }
   if (!fromRecord) {
-    drawImage(decodeImage(c.qrPicture), c);
+    // The design's own content: its picture is made once and kept.
+    const QImage qr = pictures_.qrCode(content, c.width);
+    if (!qr.isNull()) surface_.drawImage(&qr, c.left, c.top, c.width, c.width);
     return;
   }
   const std::string picture = makeQrPicture(content, c.width, c.height);
@@ -459,7 +449,7 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
   }
   if (bars.isNull() || c.width < 1 || c.height < 1) return;
   const QImage fitted = resampleBicubic(bars, c.width, c.height);
-  drawImage(fitted, c);
+  surface_.drawImage(&fitted, c.left, c.top, c.width, c.height);
 }
 
 void LabelPainter::drawSymbol(const LabelComponent& c) {
@@ -509,16 +499,6 @@ void LabelPainter::deviceText(const FontSpec& font, int64_t x, int64_t y, std::s
   p.translate(static_cast<qreal>(d(x)), static_cast<qreal>(d(y)));
   if (font.angle != 0) p.rotate(-font.angle / 10.0);
   p.drawText(QPoint(0, QFontMetrics(f).ascent()), line);
-}
-
-void LabelPainter::devicePicture(const QImage& picture, const LabelComponent& c) {
-  const QRect box = deviceBox(c.left, c.top, c.width, c.height);
-  const QRect visible = box.intersected(deviceImage_.rect());
-  if (visible.isEmpty()) return;
-  const QImage fitted = resampleBicubic(picture, box.width(), box.height());
-  if (fitted.isNull()) return;
-  QPainter p(&deviceImage_);
-  p.drawImage(box.topLeft(), fitted);
 }
 
 void LabelPainter::deviceShape(const LabelComponent& c, uint32_t fill) {
@@ -681,22 +661,46 @@ std::string autoNumberText(const LabelComponent& c, int64_t index) {
   return padNumber(c.numberStart, static_cast<long long>(std::trunc(value)));
 }
 
-QImage PictureCache::fitted(std::string_view bytes, int width, int height) {
-  const auto key = std::make_tuple(bytes.data(), bytes.size(), width, height);
+// A long-lived renderer (the preview's) sees the pictures of every project opened: each map
+// starts again when it holds this many.
+constexpr size_t kMaxCached = 512;
+
+QImage PictureCache::fitted(const SharedBytes& bytes, int width, int height, bool opaque) {
+  const std::string& b = bytes.str();
+  const auto key = std::make_tuple(b.data(), b.size(), width, height, opaque);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = pictures_.find(key);
-    if (it != pictures_.end()) return it->second;
+    if (it != pictures_.end()) return it->second.image;
   }
-  const QImage decoded = decodeImage(bytes);
+  const QImage decoded = decodeImage(b);
   QImage fitted = decoded.isNull() ? QImage() : resampleBicubic(decoded, width, height);
+  if (opaque) fitted = opaqueRgb32(fitted);
   std::lock_guard<std::mutex> lock(mutex_);
-  return pictures_.emplace(key, std::move(fitted)).first->second;
+  if (pictures_.size() >= kMaxCached) pictures_.clear();
+  return pictures_.emplace(key, Fitted{bytes, std::move(fitted)}).first->second.image;
+}
+
+QImage PictureCache::qrCode(const std::string& content, int width) {
+  auto key = std::make_pair(content, width);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = qrCodes_.find(key);
+    if (it != qrCodes_.end()) return it->second;
+  }
+  // Longer content fits no QR symbol; it is not even tried.
+  QImage qr = static_cast<int64_t>(content.size()) <= limits::kMaxQrContent
+                  ? decodeImage(makeQrPicture(content, width, width))
+                  : QImage();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (qrCodes_.size() >= kMaxCached) qrCodes_.clear();
+  return qrCodes_.emplace(std::move(key), std::move(qr)).first->second;
 }
 
 RenderedLabel LabelRenderer::renderLabel(const LabelProject& design, const LabelValues* values,
                                          const RenderOptions& options) const {
-  return LabelPainter(dpi_, design, options).draw(values);
+  return LabelPainter(dpi_, design, options, options.pictures ? *options.pictures : *pictures_)
+      .draw(values);
 }
 
 }  // namespace lp

@@ -26,17 +26,26 @@ std::string padNumber(std::string_view templ, long long value);
 // text's length; ">>>> N/A <<<<" past the limit.
 std::string autoNumberText(const LabelComponent& component, int64_t index);
 
-// The pictures of a design fitted to the sizes a run draws them at, made once for the whole run
-// instead of once per label. Keyed by where the picture's bytes lie in the design (which must
-// outlive the cache) and the size; safe to use from several threads at once.
+// The pictures the renderer derives from a design: pictures fitted to the sizes they are drawn
+// at and the QR codes of the design's own contents, made once instead of once per label. Safe
+// to use from several threads at once.
 class PictureCache {
  public:
-  // The picture decoded and fitted to width x height; null when it cannot be decoded.
-  QImage fitted(std::string_view bytes, int width, int height);
+  // The picture decoded and fitted to width x height (made opaque over white when `opaque`);
+  // null when it cannot be decoded. Keyed by the bytes' place in memory, which the cache keeps
+  // alive, and the size.
+  QImage fitted(const SharedBytes& bytes, int width, int height, bool opaque = false);
+  // The QR code of a design content, `width` pixels square; null when it does not fit a symbol.
+  QImage qrCode(const std::string& content, int width);
 
  private:
+  struct Fitted {
+    SharedBytes bytes;  // keeps the bytes (and so the key's address) alive
+    QImage image;
+  };
   std::mutex mutex_;
-  std::map<std::tuple<const char*, size_t, int, int>, QImage> pictures_;
+  std::map<std::tuple<const char*, size_t, int, int, bool>, Fitted> pictures_;
+  std::map<std::pair<std::string, int>, QImage> qrCodes_;
 };
 
 struct RenderOptions {
@@ -47,8 +56,8 @@ struct RenderOptions {
   // value draws the label directly at that many dots per inch, for a printer: text and shapes
   // at the device's own dots, every bar, space and QR module a whole number of dots.
   int dpi = 0;
-  // Where pictures fitted for the device are kept across the labels of a run (none: fitted for
-  // every label).
+  // Where the design's derived pictures are kept across the labels of a run (none: the
+  // renderer's own cache).
   PictureCache* pictures = nullptr;
 };
 
@@ -60,7 +69,8 @@ struct RenderedLabel {
 class LabelRenderer {
  public:
   // logicalDpi: the resolution label font sizes are converted with (96 without a screen).
-  explicit LabelRenderer(int logicalDpi = 96) : dpi_(logicalDpi) {}
+  explicit LabelRenderer(int logicalDpi = 96)
+      : dpi_(logicalDpi), pictures_(std::make_shared<PictureCache>()) {}
 
   // values: one entry per component (see LabelValues), or null/empty for the design as it is.
   RenderedLabel renderLabel(const LabelProject& design, const LabelValues* values,
@@ -70,6 +80,7 @@ class LabelRenderer {
 
  private:
   int dpi_;
+  std::shared_ptr<PictureCache> pictures_;  // shared by copies of the renderer
 };
 
 }  // namespace lp

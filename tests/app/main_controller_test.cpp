@@ -70,7 +70,7 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
   int prepared = 0;
   controller->prepare = [&](std::vector<LabelComponent>& components, const ProjectFile&) {
     ++prepared;
-    for (auto& c : components) c.qrPicture = "QR";
+    for (auto& c : components) c.note = "QR";
   };
   controller->previewRenderer = [](LabelProject& p) {
     return "BMP of " + std::to_string(p.components.size());
@@ -86,7 +86,7 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
           dir.path + "/VLB/VLB.vlb");
   EXPECT_EQ(view.preview, "BMP of 1");
   EXPECT_EQ(prepared, 1);
-  EXPECT_EQ(controller->project().components.at(0).qrPicture, "QR");
+  EXPECT_EQ(controller->project().components.at(0).note, "QR");
   // Symbol fonts first, then the project's font.
   EXPECT_EQ(fonts.added,
             (std::vector<std::string>{dir / "ICOFont/VemloICOFONT1.dat",

@@ -389,7 +389,7 @@ TEST(PrintCommand, RunGoesToTheChosenQueueShowsProgressAndRefusesASecondRun) {
 TEST(PrintCommand, SingleLayoutsGetTheCurrentLabelAndLeaveTheProjectAlone) {
   Command c;
   c.project.dataSource = {};
-  c.project.components[0].qrPicture = makeQrPicture("CUR", 240, 240);
+  c.project.components[0].content = "CUR";
   c.ui.wizard = [&](PrintJobOptions& o, LabelProject& p) {
     PrintWizardController w(o, p, c.printers, c.dialogs);
     w.fields.printMode = PrintMode::PlainPaper;

@@ -168,7 +168,7 @@ TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
     EXPECT_EQ(&f, &file);
     for (auto& c : components) {
       prepared.push_back(c.number);
-      c.qrPicture = "prepared";
+      c.note = "prepared";
     }
   }));
   EXPECT_EQ(calls, 1);
@@ -176,7 +176,7 @@ TEST_F(LoaderTest, ComponentsArePreparedInOrderAndBadRecordsSkipped) {
   EXPECT_EQ(project.components[0].content, "你好");
   EXPECT_EQ(project.components[0].font.name, "黑体");
   EXPECT_EQ(project.components[1].number, 2);
-  EXPECT_EQ(project.components[1].qrPicture, "prepared");
+  EXPECT_EQ(project.components[1].note, "prepared");
   EXPECT_EQ(project.components[2].pictureSource, "$&$pic");
   EXPECT_EQ(project.components[3].kind, 10);
   EXPECT_EQ(prepared, (std::vector<int64_t>{1, 2, 4, 5}));

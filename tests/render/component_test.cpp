@@ -16,6 +16,7 @@
 #include "render/bicubic.h"
 #include "render/component_drawing.h"
 #include "render/image_codecs.h"
+#include "render/label_renderer.h"
 
 namespace lp {
 namespace {
@@ -154,10 +155,11 @@ TEST_F(PrepareComponent, QrCodesBecomeSquare) {
   c.content = "编号 12345";
   prepareComponent(c, file);
   EXPECT_EQ(c.height, 200);
-  EXPECT_EQ(c.codePicture, c.qrPicture);
-  const QImage img = decodeImage(c.qrPicture);
-  ASSERT_EQ(img.size(), QSize(200, 200));
-  EXPECT_EQ(test::decodeOne(img), "编号 12345");
+  LabelProject p;
+  p.labelWidth = p.labelLength = 220;
+  p.components = {c};
+  const QImage img = LabelRenderer().renderLabel(p, nullptr, {}).image;
+  EXPECT_EQ(test::decodeOne(img, QRect(0, 0, 200, 200)), "编号 12345");
 }
 
 // A picture that cannot be shown leaves `picture` empty (the renderer draws the placeholder);
@@ -195,7 +197,7 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
     c.kindName = kindNameOf(2);
     c.width = 120;
     c.height = 60;
-    c.picture = "stale";
+    c.pictureAsLoaded = SharedBytes("stale");
     c.pictureSource = cs.source;
     components.push_back(c);
   }
@@ -210,16 +212,12 @@ TEST_F(PrepareComponent, PicturesFromEntriesAndFilesOrNone) {
     SCOPED_TRACE(cs.source + " #" + std::to_string(i));
     const LabelComponent& c = components[i];
     if (!cs.shown) {
-      EXPECT_EQ(c.picture, "");
       EXPECT_TRUE(c.pictureAsLoaded.empty());
       continue;
     }
     // The bytes as loaded are held once for all components that show them.
     EXPECT_EQ(c.pictureAsLoaded.str(), png);
     EXPECT_EQ(&c.pictureAsLoaded.str(), &components[i % std::size(cases)].pictureAsLoaded.str());
-    const QImage img = decodeImage(c.picture);
-    ASSERT_EQ(img.size(), QSize(c.width, 60));
-    EXPECT_EQ(img.pixel(c.width / 2, 30), qRgb(255, 0, 0));
   }
   // Embedded pictures are decoded from memory: nothing is written beside the two files.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(runDir), {}), 2);
@@ -237,7 +235,7 @@ TEST_F(PrepareComponent, LargePictureComponentsWithoutAPictureStayEmpty) {
   auto prepare = [&] {
     prepareComponents(components, file);
     for (const auto& c : components)
-      if (!c.picture.empty()) return 1;
+      if (!c.pictureAsLoaded.empty()) return 1;
     return 0;
   };
   if (test::underAddressSanitizer())

@@ -139,7 +139,7 @@ TEST(RenderLabel, RecordValuesMissingFieldsAndAnUnchangedDesign) {
   EXPECT_TRUE(allWhite(filled.image, QRect(200, 10, 190, 40)));
   // The next label without values shows the design again: nothing of the record stayed behind.
   const QImage plain = render(r, p, 8);
-  EXPECT_EQ(test::decodeOne(plain, QRect(10, 10, 150, 150)), "<none>");  // no QR picture prepared
+  EXPECT_EQ(test::decodeOne(plain, QRect(10, 10, 150, 150)), "DESIGN");
   EXPECT_FALSE(allWhite(plain, QRect(200, 10, 190, 40)));
   EXPECT_EQ(p.components[0].content, before.components[0].content);
   EXPECT_EQ(p.components[0].height, before.components[0].height);
@@ -309,10 +309,10 @@ TEST(RenderLabel, TextPicturesAndSymbols) {
   LabelComponent pic = component(2, 300, 10, 50, 40);
   QImage red(5, 4, QImage::Format_RGB32);
   red.fill(qRgb(255, 0, 0));
-  pic.picture = encodeBmp(red);
+  pic.pictureAsLoaded = SharedBytes(encodeBmp(red));
   p.components.push_back(pic);
   LabelComponent broken = component(2, 400, 10, 50, 40);
-  broken.picture = "not a picture";
+  broken.pictureAsLoaded = SharedBytes("not a picture");
   p.components.push_back(broken);
   LabelComponent sym = component(9, 300, 100, 96, 96);
   sym.symbolText = "A";
@@ -332,7 +332,8 @@ TEST(RenderLabel, TextPicturesAndSymbols) {
   EXPECT_EQ(img.pixel(300, 10), qRgb(255, 0, 0));
   EXPECT_EQ(img.pixel(349, 49), qRgb(255, 0, 0));
   EXPECT_EQ(img.pixel(350, 49), qRgb(255, 255, 255));
-  EXPECT_TRUE(allWhite(img, QRect(400, 10, 50, 40)));
+  // Bytes that are no picture: the placeholder, as for a missing picture.
+  EXPECT_FALSE(allWhite(img, QRect(400, 10, 50, 40)));
   // A 96-pixel symbol is set in 72-point type (96 pixels at 96 dpi): an "A" of about 70 pixels.
   QRect glyph;
   for (int y = 100; y < 300; ++y)
