@@ -200,7 +200,9 @@ std::string BindingController::contentPreview(const LabelComponent& c) {
       text = c.numberStart;
       break;
     case ComponentKind::Date:
-      text = c.dateFormat == 2 ? "时间" : c.dateFormat == 3 ? "日期和时间" : "日期";
+      text = c.dateShown() == DateFormat::Time          ? "时间"
+             : c.dateShown() == DateFormat::DateAndTime ? "日期和时间"
+                                                        : "日期";
       break;
     case ComponentKind::Picture: {
       text = c.pictureSource;
@@ -209,7 +211,9 @@ std::string BindingController::contentPreview(const LabelComponent& c) {
       break;
     }
     case ComponentKind::Shape:
-      text = c.shapeType == 0 ? "直线" : c.shapeType == 2 ? "圆角矩形" : "矩形";
+      text = c.shape() == ShapeType::Line               ? "直线"
+             : c.shape() == ShapeType::RoundedRectangle ? "圆角矩形"
+                                                        : "矩形";
       break;
     case ComponentKind::Symbol:
       text = c.symbolNote.empty() ? c.symbolText : c.symbolNote;

@@ -26,6 +26,12 @@ enum class ComponentKind : int32_t {
   Symbol = 9,
 };
 
+// The outline of a Shape component (its file code).
+enum class ShapeType : int32_t { Line = 0, Rectangle = 1, RoundedRectangle = 2 };
+
+// What a Date component shows (its file code); other codes show nothing.
+enum class DateFormat : int32_t { Date = 1, Time = 2, DateAndTime = 3 };
+
 // Immutable bytes shared by every copy that holds them: a picture file shown by many components
 // (or copied with the project) is held once. Reads as a const std::string.
 class SharedBytes {
@@ -92,6 +98,8 @@ struct LabelComponent {
   std::string symbolNote;
 
   ComponentKind kindCode() const { return static_cast<ComponentKind>(kind); }
+  ShapeType shape() const { return static_cast<ShapeType>(shapeType); }
+  DateFormat dateShown() const { return static_cast<DateFormat>(dateFormat); }
   bool isKnownKind() const { return kind >= 1 && kind <= 9; }
 };
 

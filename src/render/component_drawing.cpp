@@ -95,27 +95,27 @@ std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int
   return out;
 }
 
-std::string dateText(int dateFormat, const std::tm& t) {
+std::string dateText(DateFormat format, const std::tm& t) {
   char date[64], time[16];
   std::snprintf(date, sizeof date, "%d年%02d月%02d日", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-  switch (dateFormat) {
-    case 1:
+  switch (format) {
+    case DateFormat::Date:
       return date;
-    case 2:
+    case DateFormat::Time:
       return time;
-    case 3:
+    case DateFormat::DateAndTime:
       return std::string(date) + " " + time;
     default:
       return {};
   }
 }
 
-std::string dateText(int dateFormat) {
+std::string dateText(DateFormat format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return dateText(dateFormat, local);
+  return dateText(format, local);
 }
 
 namespace {

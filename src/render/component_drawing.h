@@ -37,10 +37,10 @@ std::string encryptContent(std::string_view content, std::string_view key);
 std::string wrapText(std::string_view text, int boxWidth, int wideCharWidth, int narrowCharWidth,
                      int maxLines);
 
-// Date text of a Date component: 1 "2026年01月05日", 2 "08:03:09", 3 both with a space
-// between, anything else "". The first form uses the current local time.
-std::string dateText(int dateFormat);
-std::string dateText(int dateFormat, const std::tm& time);
+// Date text of a Date component: "2026年01月05日", "08:03:09", both with a space between, or ""
+// for a code outside the three. The first form uses the current local time.
+std::string dateText(DateFormat format);
+std::string dateText(DateFormat format, const std::tm& time);
 
 // Prepares the accepted components of one load: QR codes become square; a Picture component
 // gets the bytes of its picture, from a project-file entry ("$&$" key) or from a file of at most

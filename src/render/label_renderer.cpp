@@ -203,7 +203,7 @@ RenderedLabel LabelPainter::draw(const LabelValues* values) {
         drawPicture(c);
         break;
       case ComponentKind::Date:
-        drawText(c, dateText(c.dateFormat), false);
+        drawText(c, dateText(c.dateShown()), false);
         break;
       case ComponentKind::QrCode:
       case ComponentKind::EncryptedQrCode:
@@ -360,17 +360,17 @@ void LabelPainter::drawShape(const LabelComponent& c) {
   // A damaged project can hold coordinates near the integer limits: the far corner saturates
   // instead of wrapping round to the other side of the label.
   const int right = saturatedSum(c.left, c.width), bottom = saturatedSum(c.top, c.height);
-  switch (c.shapeType) {
-    case 0:
+  switch (c.shape()) {
+    case ShapeType::Line:
       if (c.lineVertical != 0)
         surface_.line(c.left, c.top, c.left, bottom);
       else
         surface_.line(c.left, c.top, right, c.top);
       break;
-    case 1:
+    case ShapeType::Rectangle:
       surface_.rectangle(c.left, c.top, right, bottom);
       break;
-    case 2:
+    case ShapeType::RoundedRectangle:
       surface_.roundRect(c.left, c.top, right, bottom, c.cornerSize, c.cornerSize);
       break;
     default:
@@ -512,8 +512,8 @@ void LabelPainter::deviceShape(const LabelComponent& c, uint32_t fill) {
   QPen qpen(QColor::fromRgb(pen), t,
             dashed ? qPenStyleOf(canvasPenStyle(c.penType)) : Qt::SolidLine, Qt::FlatCap,
             Qt::MiterJoin);
-  switch (c.shapeType) {
-    case 0:
+  switch (c.shape()) {
+    case ShapeType::Line:
       if (dashed) {
         p.setPen(qpen);
         if (c.lineVertical != 0)
@@ -526,7 +526,7 @@ void LabelPainter::deviceShape(const LabelComponent& c, uint32_t fill) {
         fillDevice(QRect(box.left(), y1 - t / 2, box.width(), t), pen);
       }
       break;
-    case 1: {
+    case ShapeType::Rectangle: {
       const QBrush brush = qBrushOf(canvasBrushStyle(c.brushType), fill);
       if (brush.style() == Qt::SolidPattern)
         fillDevice(box, brush.color().rgb());
@@ -548,7 +548,7 @@ void LabelPainter::deviceShape(const LabelComponent& c, uint32_t fill) {
       }
       break;
     }
-    case 2: {
+    case ShapeType::RoundedRectangle: {
       p.setPen(qpen);
       p.setBrush(qBrushOf(canvasBrushStyle(c.brushType), fill));
       QRectF r(box.left(), box.top(), box.width() - 1, box.height() - 1);

@@ -51,12 +51,12 @@ TEST(DateText, Formats) {
   t.tm_hour = 8;
   t.tm_min = 3;
   t.tm_sec = 9;
-  EXPECT_EQ(dateText(1, t), "2026年01月05日");
-  EXPECT_EQ(dateText(2, t), "08:03:09");
-  EXPECT_EQ(dateText(3, t), "2026年01月05日 08:03:09");
-  EXPECT_EQ(dateText(0, t), "");
-  EXPECT_EQ(dateText(7, t), "");
-  EXPECT_EQ(dateText(2).size(), 8u);
+  EXPECT_EQ(dateText(DateFormat::Date, t), "2026年01月05日");
+  EXPECT_EQ(dateText(DateFormat::Time, t), "08:03:09");
+  EXPECT_EQ(dateText(DateFormat::DateAndTime, t), "2026年01月05日 08:03:09");
+  EXPECT_EQ(dateText(DateFormat{0}, t), "");  // codes outside the three, as a file may hold
+  EXPECT_EQ(dateText(DateFormat{7}, t), "");
+  EXPECT_EQ(dateText(DateFormat::Time).size(), 8u);
 }
 
 TEST(EncryptContent, Cases) {
