@@ -26,6 +26,7 @@
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/screen.h"
+#include "render/bicubic.h"
 #include "render/code128_encoder.h"
 #include "render/component_drawing.h"
 #include "render/draw_canvas.h"
@@ -182,7 +183,7 @@ void peerRecords(benchmark::State& state) {
 void code128Ours(benchmark::State& state) {
   Code128Encoder enc;
   for (auto _ : state)
-    benchmark::DoNotOptimize(fitPicture(encodeBmp(enc.drawCode128("LP100001")), 210, 100));
+    benchmark::DoNotOptimize(resampleBicubic(enc.drawCode128("LP100001"), 210, 100));
 }
 
 void code128Zint(benchmark::State& state) {
@@ -203,7 +204,8 @@ const QImage& photo() {
 
 void fitOurs(benchmark::State& state) {
   const std::string bytes = encodeBmp(photo());
-  for (auto _ : state) benchmark::DoNotOptimize(fitPicture(bytes, 300, 200));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(encodeBmp(resampleBicubic(decodeImage(bytes), 300, 200)));
 }
 
 void fitQt(benchmark::State& state) {

@@ -98,11 +98,20 @@ std::string QrPicture::getPicture(std::optional<int> size, int format) const {
 
 std::string QrPicture::scalePicture(std::string_view bmp, int w, int h) {
   if (w < 1 || h < 1) return {};
-  const QImage source =
+  return bitmapToBmp(scaleImage(
       QImage::fromData(QByteArray::fromRawData(bmp.data(), static_cast<qsizetype>(bmp.size())),
-                       "BMP")
-          .convertToFormat(QImage::Format_RGB32);
-  if (source.isNull()) return {};
+                       "BMP"),
+      w, h));
+}
+
+QImage QrPicture::image(int size) const {
+  if (!hasSymbol()) return {};
+  return size > 0 ? scaleImage(bitmap_, size, size) : bitmap_.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage QrPicture::scaleImage(const QImage& picture, int w, int h) {
+  if (w < 1 || h < 1 || picture.isNull()) return {};
+  const QImage source = picture.convertToFormat(QImage::Format_RGB32);
   QImage target(w, h, QImage::Format_RGB32);
   if (target.isNull()) return {};
   const auto columns = spans(source.width(), w);
@@ -122,7 +131,7 @@ std::string QrPicture::scalePicture(std::string_view bmp, int w, int h) {
     }
     std::copy(line.begin(), line.end(), reinterpret_cast<QRgb*>(target.scanLine(y)));
   }
-  return bitmapToBmp(target);
+  return target;
 }
 
 std::string QrPicture::bitmapToBmp(const QImage& image) {

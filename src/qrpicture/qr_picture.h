@@ -46,6 +46,11 @@ class QrPicture {
   // when shrinking, the pixels that fall together are combined with a bitwise AND so that dark
   // modules survive. Empty when the bytes are no picture or a size is below 1.
   static std::string scalePicture(std::string_view bmp, int w, int h);
+  // The same on an image; the result is Format_RGB32, null for no image or a size below 1.
+  static QImage scaleImage(const QImage& picture, int w, int h);
+  // The symbol scaled to size x size pixels as scalePicture does (a size below 1: one pixel per
+  // module), as getPicture gives it; null when no symbol is held.
+  QImage image(int size) const;
   // An uncompressed 24-bit bottom-up BMP file of the image; empty for a null image.
   static std::string bitmapToBmp(const QImage& image);
 

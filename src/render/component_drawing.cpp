@@ -19,32 +19,10 @@
 
 namespace lp {
 
-std::string fitPicture(std::string_view picture, int width, int height) {
-  if (width < 1 || height < 1) return {};
-  const QImage source = decodeImage(picture);
-  if (source.isNull()) return {};
-  return encodeBmp(resampleBicubic(source, width, height));
-}
-
-std::string makeQrPicture(std::string_view content, int width, int /*height*/) {
+QImage makeQrImage(std::string_view content, int width) {
   QrPicture qr;
   if (!qr.setContent(content, 0, 0, 3)) return {};
-  return qr.getPicture(width);
-}
-
-std::string makePlaceholderPicture(int width, int height, int dpi) {
-  DrawCanvas canvas(dpi);
-  if (!canvas.create(width, height, 0xFFFFFF)) return {};
-  FontSpec font;
-  font.name = "黑体";
-  font.size = 10;
-  canvas.font(font);
-  canvas.textBackground(0xFFFFFF, 1);
-  const std::string text = "[双击设置图片]";
-  const int x = static_cast<int>(std::trunc(width / 2.0 - canvas.textWidth(text) / 2.0));
-  const int y = static_cast<int>(std::trunc(height / 2.0 - canvas.textHeight(text) / 2.0));
-  canvas.textOut(x, y, text);
-  return canvas.toBmp();
+  return qr.image(width);
 }
 
 std::string encryptContent(std::string_view content, std::string_view key) {

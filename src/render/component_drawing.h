@@ -4,6 +4,7 @@
 // Pictures travel as encoded bytes (BMP as produced by encodeBmp); texts are UTF-8.
 #pragma once
 
+#include <QImage>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -15,16 +16,10 @@
 
 namespace lp {
 
-// The picture decoded, resampled with our bicubic filter to exactly width x height and encoded
-// as BMP; empty for an undecodable picture or a size below 1.
-std::string fitPicture(std::string_view picture, int width, int height);
-
 // The QR picture of a QR code component: level Q, smallest version, one-module margin,
-// `width` pixels square (the height is not used). Empty when the content does not fit.
-std::string makeQrPicture(std::string_view content, int width, int height);
-
-// A white w x h picture with "[双击设置图片]" centred ("黑体" 10); empty for a size below 1.
-std::string makePlaceholderPicture(int width, int height, int dpi = logicalDpi());
+// `width` pixels square (one pixel per module for a width below 1). Null when the content does
+// not fit.
+QImage makeQrImage(std::string_view content, int width);
 
 // "&&&" + the content's GBK bytes enciphered with RC4 (keyed by the key's GBK bytes) as
 // upper-case hexadecimal; the content unchanged when the key is empty; "&&&" alone for an empty

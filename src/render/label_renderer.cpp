@@ -321,14 +321,13 @@ void LabelPainter::drawQr(const LabelComponent& c, const ComponentValue& value) 
     if (!qr.isNull()) surface_.drawImage(&qr, c.left, c.top, c.width, c.width);
     return;
   }
-  const std::string picture = makeQrPicture(content, c.width, c.height);
-  if (picture.empty()) {
+  const QImage image = makeQrImage(content, c.width);
+  if (image.isNull()) {
     problem(c, true, "数据过长，二维码容纳不下");
     return;
   }
   // QR codes are square: the box's width in both directions.
-  const QImage image = decodeImage(picture);
-  if (!image.isNull()) surface_.drawImage(&image, c.left, c.top, c.width, c.width);
+  surface_.drawImage(&image, c.left, c.top, c.width, c.width);
 }
 
 void LabelPainter::drawShape(const LabelComponent& c) {
@@ -690,7 +689,7 @@ QImage PictureCache::qrCode(const std::string& content, int width) {
   }
   // Longer content fits no QR symbol; it is not even tried.
   QImage qr = static_cast<int64_t>(content.size()) <= limits::kMaxQrContent
-                  ? decodeImage(makeQrPicture(content, width, width))
+                  ? makeQrImage(content, width)
                   : QImage();
   std::lock_guard<std::mutex> lock(mutex_);
   if (qrCodes_.size() >= kMaxCached) qrCodes_.clear();

@@ -1,5 +1,5 @@
-// The shared picture and text routines: wrapText, dateText, encryptContent, fitPicture, the
-// placeholder, QR pictures and prepareComponent.
+// The shared picture and text routines: wrapText, dateText, encryptContent, the fitted
+// pictures, the placeholder, QR pictures and prepareComponent.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -74,17 +74,26 @@ TEST(EncryptContent, Cases) {
   EXPECT_EQ(bytes, "hello\xB2\xE2");
 }
 
-TEST(FitPicture, ExactSizeAndFailures) {
+// The renderer's fitted pictures: exactly the size asked for, opaque over white when asked, the
+// same image for the same bytes and size, none for bytes that are no picture.
+TEST(PictureCache, FittedPictures) {
   QImage src(7, 5, QImage::Format_RGB32);
   src.fill(qRgb(40, 120, 200));
+  const SharedBytes bmp(encodeBmp(src));
+  PictureCache cache;
   for (auto [w, h] : {std::pair{7, 5}, {70, 50}, {3, 2}, {1, 1}, {200, 9}}) {
-    const QImage out = decodeImage(fitPicture(encodeBmp(src), w, h));
+    const QImage out = cache.fitted(bmp, w, h);
     ASSERT_EQ(out.size(), QSize(w, h));
     EXPECT_EQ(out.pixel(w / 2, h / 2), qRgb(40, 120, 200));  // flat colour stays flat
+    EXPECT_EQ(cache.fitted(bmp, w, h).cacheKey(), out.cacheKey());
   }
-  EXPECT_EQ(fitPicture("junk", 10, 10), "");
-  EXPECT_EQ(fitPicture(encodeBmp(src), 0, 10), "");
-  EXPECT_EQ(fitPicture("", 10, 10), "");
+  QImage clear(4, 4, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  const QImage opaque = cache.fitted(SharedBytes(encodePng(clear)), 8, 8, true);
+  EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
+  EXPECT_EQ(opaque.pixel(3, 3), qRgb(255, 255, 255));
+  EXPECT_TRUE(cache.fitted(SharedBytes("junk"), 10, 10).isNull());
+  EXPECT_TRUE(cache.fitted(SharedBytes(), 10, 10).isNull());
 }
 
 TEST(Bicubic, ShrinkAveragesAndEdgesStaySharpEnough) {
@@ -115,19 +124,29 @@ QRect inkBox(const QImage& img) {
   return box;
 }
 
+// A Picture component without a picture shows "[双击设置图片]" centred in its white box.
 TEST(Placeholder, TextIsCentredInAWhiteBox) {
-  const QImage img = decodeImage(makePlaceholderPicture(300, 120, 96));
-  ASSERT_EQ(img.size(), QSize(300, 120));
+  LabelProject p;
+  p.labelWidth = 400;
+  p.labelLength = 200;
+  LabelComponent c;
+  c.kind = static_cast<int32_t>(ComponentKind::Picture);
+  c.left = 50;
+  c.top = 40;
+  c.width = 300;
+  c.height = 120;
+  p.components = {c};
+  const QImage img = LabelRenderer(96).renderLabel(p, nullptr, {}).image;
   const QRect ink = inkBox(img);
   ASSERT_FALSE(ink.isNull());
-  EXPECT_NEAR(ink.center().x(), 150, 6);
-  EXPECT_NEAR(ink.center().y(), 60, 6);
-  EXPECT_EQ(makePlaceholderPicture(0, 10, 96), "");
+  EXPECT_TRUE(QRect(50, 40, 300, 120).contains(ink));
+  EXPECT_NEAR(ink.center().x(), 200, 6);
+  EXPECT_NEAR(ink.center().y(), 100, 6);
 }
 
-TEST(MakeQrPicture, SquareOfTheWidthAndDecodes) {
+TEST(MakeQrImage, SquareOfTheWidthAndDecodes) {
   for (int width : {60, 150, 333}) {
-    const QImage img = decodeImage(makeQrPicture("HELLO 标签", width, 999));
+    const QImage img = makeQrImage("HELLO 标签", width);
     ASSERT_EQ(img.size(), QSize(width, width));
     EXPECT_EQ(test::decodeOne(img), "HELLO 标签") << width;
   }
