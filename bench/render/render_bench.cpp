@@ -234,9 +234,9 @@ void startupToPreview(benchmark::State& state) {
     controller.previewRenderer = [](LabelProject& p) {
       RenderOptions options;
       options.frame = true;
-      return encodeBmp(LabelRenderer(logicalDpi()).renderLabel(p, nullptr, options).image);
+      return LabelRenderer(logicalDpi()).renderLabel(p, nullptr, options).image;
     };
-    if (!controller.startUp() || controller.preview().empty())
+    if (!controller.startUp() || controller.preview().isNull())
       state.SkipWithError("start-up failed");
     state.PauseTiming();
     controller.cleanUp();

@@ -285,11 +285,7 @@ void setUpLabel(MainController& main, QWidget* parent) {
   // Message boxes asked by the window belong on top of it.
   auto* qtDialogs = dynamic_cast<QtDialogs*>(&main.dialogs());
   BindingWindow window(main.project(), main.dialogs(), parent);
-  if (!main.preview().empty()) {
-    const std::string& picture = main.preview();
-    window.setLabelImage(QImage::fromData(reinterpret_cast<const uchar*>(picture.data()),
-                                          static_cast<int>(picture.size())));
-  }
+  if (!main.preview().isNull()) window.setLabelImage(main.preview());
   if (qtDialogs) qtDialogs->setParent(&window);
   window.start();
   window.exec();

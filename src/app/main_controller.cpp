@@ -115,7 +115,7 @@ void MainController::showDesign() {
   records_.current = 0;
   if (view_) view_->setRecordPreview(records_);
   // Without a renderer the preview is cleared rather than left on a record's label.
-  preview_ = previewRenderer ? previewRenderer(project_) : std::string();
+  preview_ = previewRenderer ? previewRenderer(project_) : QImage();
   if (view_ && (previewRenderer || records_.batch)) view_->setPreview(preview_);
 }
 
@@ -145,7 +145,7 @@ void MainController::onShowRecord(int64_t n) {
   records_.current = n;
   records_.status = "记录 " + std::to_string(n) + " / " + std::to_string(records_.count);
   for (const LabelProblem& p : problems) records_.problems.push_back(formatProblem(p));
-  preview_ = encodeBmp(label.image);
+  preview_ = std::move(label.image);
   if (view_) {
     view_->setRecordPreview(records_);
     view_->setPreview(preview_);

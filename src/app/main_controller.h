@@ -42,7 +42,7 @@ class MainView {
   virtual ~MainView() = default;
   virtual void setSummary(const std::string& utf8) = 0;
   // Encoded picture bytes (BMP as a rule); empty or undecodable bytes clear the preview.
-  virtual void setPreview(const std::string& picture) = 0;
+  virtual void setPreview(const QImage& picture) = 0;
   // The small "打开标签项目，请稍等..." window.
   virtual void showOpeningWindow() = 0;
   virtual void closeOpeningWindow() = 0;
@@ -106,12 +106,12 @@ class MainController {
   const std::vector<std::string>& registeredFonts() const { return registeredFonts_; }
   const SymbolLibrary& symbolLibrary() const { return symbols_; }
   const std::string& summary() const { return summary_; }
-  const std::string& preview() const { return preview_; }  // last preview picture bytes
+  const QImage& preview() const { return preview_; }  // the last preview
   MainView* view() const { return view_; }
 
   // Hooks filled by other subsystems (all may stay empty).
   PrepareHook prepare;                                        // per prepared component at load
-  std::function<std::string(LabelProject&)> previewRenderer;  // picture bytes of the preview
+  std::function<QImage(LabelProject&)> previewRenderer;  // the design as the preview shows it
   std::function<void()> onSetUpLabel;                         // "设置标签"
   std::function<void()> onPrint;                              // "打印标签"
 
@@ -130,7 +130,7 @@ class MainController {
   SymbolLibrary symbols_;
   std::string projectPath_;
   std::string summary_;
-  std::string preview_;
+  QImage preview_;
   bool unsaved_ = false;
   std::unique_ptr<RecordSource> source_;
   RecordPreview records_;

@@ -132,15 +132,7 @@ void MainWindow::setRecordPreview(const RecordPreview& records) {
   problems_->setStyleSheet(records.problems.empty() ? "color: #406040;" : "color: #b00000;");
 }
 
-void MainWindow::setPreview(const std::string& picture) {
-  QImage image;
-  if (!picture.empty())
-    image.loadFromData(reinterpret_cast<const uchar*>(picture.data()),
-                       static_cast<int>(picture.size()));
-  setPreviewImage(image);
-}
-
-void MainWindow::setPreviewImage(const QImage& image) {
+void MainWindow::setPreview(const QImage& image) {
   previewImage_ = image;
   fitPreview();
 }

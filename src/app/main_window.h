@@ -29,8 +29,7 @@ class MainWindow : public QWidget, public MainView {
   MainController* controller() const { return controller_; }
 
   void setSummary(const std::string& utf8) override;
-  void setPreview(const std::string& picture) override;
-  void setPreviewImage(const QImage& image);
+  void setPreview(const QImage& picture) override;
   void showOpeningWindow() override;
   void closeOpeningWindow() override;
   void setRecordPreview(const RecordPreview& records) override;

@@ -18,7 +18,7 @@ void installRenderer(MainController& main, MainWindow*) {
     if (!renderer) renderer.emplace(logicalDpi());
     RenderOptions options;
     options.frame = true;
-    return encodeBmp(renderer->renderLabel(project, nullptr, options).image);
+    return renderer->renderLabel(project, nullptr, options).image;
   };
 }
 

@@ -23,12 +23,13 @@ using test::TempDir;
 
 struct RecordingView : MainView {
   std::vector<std::string> calls;
-  std::string summary, preview;
+  std::string summary;
+  QImage preview;
   void setSummary(const std::string& utf8) override {
     calls.push_back("summary");
     summary = utf8;
   }
-  void setPreview(const std::string& picture) override {
+  void setPreview(const QImage& picture) override {
     calls.push_back("preview");
     preview = picture;
   }
@@ -72,8 +73,9 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
     ++prepared;
     for (auto& c : components) c.note = "QR";
   };
+  // A preview as wide as the design has components.
   controller->previewRenderer = [](LabelProject& p) {
-    return "BMP of " + std::to_string(p.components.size());
+    return QImage(static_cast<int>(p.components.size()), 1, QImage::Format_RGB32);
   };
   ASSERT_TRUE(controller->startUp());
   EXPECT_TRUE(dialogs.asked.empty());
@@ -84,7 +86,7 @@ TEST_F(ControllerTest, StartUpShowsSummaryAndPreview) {
       "名称：样品\r\n\r\n尺寸：40 x 60毫米\r\n\r\n创建日期：2024-01-01\r\n\r\n批量标签：否\r\n\r\n"
       "数据源：<未设置>\r\n\r\n路径：" +
           dir.path + "/VLB/VLB.vlb");
-  EXPECT_EQ(view.preview, "BMP of 1");
+  EXPECT_EQ(view.preview.width(), 1);
   EXPECT_EQ(prepared, 1);
   EXPECT_EQ(controller->project().components.at(0).note, "QR");
   // Symbol fonts first, then the project's font.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,18 +15,9 @@
 #include "../support/decode.h"
 #include "app/main_controller.h"
 #include "platform/scripted_dialogs.h"
-#include "render/image_codecs.h"
 
 namespace lp::app {
 namespace {
-
-std::string bmpBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
 
 TEST(MainWindow, WidgetsAndHooks) {
   test::TempDir dir;
@@ -55,13 +45,13 @@ TEST(MainWindow, WidgetsAndHooks) {
   controller.previewRenderer = [](LabelProject&) {
     QImage label(600, 400, QImage::Format_RGB32);
     label.fill(Qt::white);
-    return bmpBytes(label);
+    return label;
   };
   controller.showSummary();
   EXPECT_TRUE(
       window.summaryLabel()->text().startsWith(QString::fromUtf8("名称：\r\n\r\n尺寸：0 x 0毫米")));
   ASSERT_FALSE(window.previewLabel()->pixmap().isNull());
-  window.setPreview("not a picture");
+  window.setPreview(QImage());
   EXPECT_TRUE(window.previewLabel()->pixmap().isNull());
 
   // The close button asks first; Cancel keeps the window open.
@@ -97,7 +87,7 @@ TEST(MainWindow, PreviewStepsThroughTheRecords) {
   ASSERT_TRUE(controller->startUp());
 
   const QRect qrBox(30, 195, 170, 170);  // the sample's QR code, bound to column 3
-  const auto shownQr = [&] { return test::decodeOne(decodeImage(controller->preview()), qrBox); };
+  const auto shownQr = [&] { return test::decodeOne(controller->preview(), qrBox); };
   EXPECT_TRUE(window.recordBar()->isVisible());
   EXPECT_EQ(window.recordLabel()->text(), QString::fromUtf8("记录 1 / 3"));
   EXPECT_EQ(shownQr(), "https://example.com/p/0001");

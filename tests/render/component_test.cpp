@@ -131,6 +131,7 @@ TEST(Placeholder, TextIsCentredInAWhiteBox) {
   p.labelLength = 200;
   LabelComponent c;
   c.kind = static_cast<int32_t>(ComponentKind::Picture);
+  c.kindName = kindNameOf(c.kind);
   c.left = 50;
   c.top = 40;
   c.width = 300;
