@@ -14,7 +14,6 @@
 #include "common/files.h"
 #include "fuzz_support.h"
 #include "platform/font_registry.h"
-#include "platform/scripted_dialogs.h"
 #include "project/project_loader.h"
 #include "render/component_drawing.h"
 #include "render/label_renderer.h"
@@ -57,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string runDir = lp::fuzz::scratchDir();
   const std::string path = runDir + "/label.vlb";
   std::remove(path.c_str());
-  lp::ScriptedDialogs dialogs;
   lp::ProjectFile file;
   if (!file.create(path).ok()) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -78,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lp::LoadContext context{
       runDir,
       tempDir,
-      dialogs,
+      {},
       fonts,
       registered,
       [&](std::vector<lp::LabelComponent>& components, const lp::ProjectFile& f) {
@@ -86,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
           c.height = std::clamp(c.height, -kMaxSide, kMaxSide);
         }
-        lp::prepareComponents(components, f, tempDir);
+        lp::prepareComponents(components, f);
       }};
   lp::ProjectFile loaded;
   lp::LabelProject project;
-  if (!lp::loadProject(path, loaded, project, context)) return 0;
+  if (!lp::loadProject(path, loaded, project, context).ok()) return 0;
   if (project.labelWidth > kMaxSide || project.labelLength > kMaxSide) return 0;
   for (auto& c : project.components) {
     c.width = std::clamp(c.width, -kMaxSide, kMaxSide);
