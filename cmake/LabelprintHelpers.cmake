@@ -1,11 +1,16 @@
-# lp_add_library(NAME <target> LIBS <deps...>): a subsystem library from every .cpp of the
-# current source folder. Headers are included as "<subsystem>/<file>.h" from src/.
+# lp_add_library(NAME <target> [PUBLIC <deps...>] [PRIVATE <deps...>]): a subsystem library
+# from every .cpp of the current source folder. Headers are included as "<subsystem>/<file>.h"
+# from src/. PUBLIC lists what the library's headers include (its users need it too), PRIVATE
+# what only its sources use; a static library still hands its private libraries to the linker.
 function(lp_add_library)
-  cmake_parse_arguments(A "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "PUBLIC;PRIVATE" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "lp_add_library(${A_NAME}): unexpected ${A_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${A_NAME} STATIC ${srcs})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
 endfunction()
 
 # lp_add_gtest(NAME <exe> LIBS <deps...> [GUI]): one test executable from every .cpp of the

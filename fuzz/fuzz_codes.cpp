@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "barcode/code128.h"
+#include "barcode/code39.h"
+#include "barcode/ean13.h"
 #include "decode.h"
 #include "fuzz_support.h"
 #include "qr/qr_encoder.h"
-#include "render/barcodes.h"
-#include "render/code128_encoder.h"
+#include "render/barcode_pictures.h"
 #include "render/draw_canvas.h"
 #include "render/image_codecs.h"
 
@@ -64,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       return 0;
     }
     case 1: {  // Code 128
-      lp::Code128Encoder encoder;
-      QImage symbol = encoder.drawCode128(data);
+      const lp::Result<lp::LinearSymbol> encoded = lp::encodeCode128(data);
+      QImage symbol = encoded ? lp::code128Picture(*encoded) : QImage();
       bool carriable = !data.empty() && data.size() < 60;
       for (unsigned char c : data) carriable &= c >= 0x20 && c <= 0x7E;
       if (data.empty() || data.size() >= 60) return 0;
@@ -80,21 +82,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     case 2: {  // Code 39 as a label draws it
       if (data.size() > 40) return 0;
-      QImage symbol = lp::decodeBmp(lp::code39Picture(data, 120, 96));
+      const lp::Result<lp::LinearSymbol> encoded = lp::encodeCode39(data);
+      // Refused content leaves the area blank; "**" alone carries nothing to read back.
+      if (!encoded || encoded->text.empty()) return 0;
+      QImage symbol = lp::decodeBmp(lp::code39Picture(*encoded, 120, 96));
       if (symbol.isNull()) return 0;
       std::string got = readBack(symbol, "Code39", false);
-      // Spaces, ASCII and double-byte (A1 A1), are trimmed from both ends.
+      // Spaces, ASCII and ideographic (U+3000), are trimmed from both ends.
       std::string trimmed = data;
       for (bool cut = true; cut;) {
         cut = false;
-        for (const std::string space : {" ", "\xA1\xA1"}) {
+        for (const std::string space : {" ", "\u3000"}) {
           if (trimmed.rfind(space, 0) == 0) trimmed.erase(0, space.size()), cut = true;
           if (trimmed.size() >= space.size() &&
               trimmed.compare(trimmed.size() - space.size(), space.size(), space) == 0)
             trimmed.erase(trimmed.size() - space.size()), cut = true;
         }
       }
-      if (got == "<0 symbols>") return 0;  // refused content leaves the area blank
       if (got != trimmed) mismatch("Code 39", trimmed, got);
       return 0;
     }
@@ -105,12 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         digits += static_cast<char>('0' + static_cast<unsigned char>(c) % 10);
       }
       if (digits.size() != 12) return 0;
-      int check = lp::checkDigit(digits, 0);
-      if (check < 0) mismatch("EAN-13 check digit refused", digits, "");
-      digits += static_cast<char>('0' + check);
+      const lp::Result<int> check = lp::checkDigit(digits);
+      if (!check) mismatch("EAN-13 check digit refused", digits, "");
+      digits += static_cast<char>('0' + *check);
       lp::DrawCanvas surface(lp::kEanSurfaceDpi);
       lp::createEanSurface(surface);
-      QImage symbol = lp::decodeBmp(lp::drawEan13(surface, digits, selector & 0x40));
+      const lp::Result<lp::LinearSymbol> encoded = lp::encodeEan13(digits);
+      if (!encoded) mismatch("EAN-13 refused", digits, "");
+      QImage symbol = lp::decodeBmp(lp::drawEan13(surface, *encoded, selector & 0x40));
       std::string got = readBack(symbol, "EAN-13", false);
       // A leading 0 is read as the UPC-A symbol it also is.
       if (got != digits && !(digits[0] == '0' && got == digits.substr(1)))

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/main_controller.h"
+#include "barcode/code128.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "datasource/record_binding.h"
@@ -26,8 +27,8 @@
 #include "platform/console_dialogs.h"
 #include "platform/font_registry.h"
 #include "platform/screen.h"
+#include "render/barcode_pictures.h"
 #include "render/bicubic.h"
-#include "render/code128_encoder.h"
 #include "render/component_drawing.h"
 #include "render/draw_canvas.h"
 #include "render/image_codecs.h"
@@ -181,9 +182,9 @@ void peerRecords(benchmark::State& state) {
 }
 
 void code128Ours(benchmark::State& state) {
-  Code128Encoder enc;
   for (auto _ : state)
-    benchmark::DoNotOptimize(resampleBicubic(enc.drawCode128("LP100001"), 210, 100));
+    benchmark::DoNotOptimize(
+        resampleBicubic(code128Picture(encodeCode128("LP100001").value()), 210, 100));
 }
 
 void code128Zint(benchmark::State& state) {

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "app/cli.h"
+#include "barcode/code128.h"
+#include "barcode/code39.h"
+#include "barcode/ean13.h"
 #include "common/limits.h"
 #include "platform/screen.h"
-#include "render/barcodes.h"
-#include "render/code128_encoder.h"
+#include "render/barcode_pictures.h"
 #include "render/image_codecs.h"
 
 namespace lp::cli {
@@ -52,30 +54,28 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
   if (*type == "ean13") {
     // Thirteen digits whose last is their check digit: anything else makes a symbol scanners
     // reject.
-    if (!isValidEan13(data)) {
+    const Result<LinearSymbol> symbol = encodeEan13(data);
+    if (!symbol) {
       std::fprintf(stderr, "labelprint: 请先输入有效的13位国际条码！\n");
       return 1;
     }
     DrawCanvas surface(kEanSurfaceDpi);
     createEanSurface(surface);
-    picture = drawEan13(surface, data, digits);
+    picture = drawEan13(surface, *symbol, digits);
   } else if (*type == "code39") {
-    DrawCanvas canvas(logicalDpi());
-    canvas.create(code39CanvasWidth(data, 2), *height, 0xFFFFFF);
-    const Code39Result r = drawCode39(canvas, data, 2, 0, 0, *height);
-    if (!r.ok) {
+    const Result<LinearSymbol> symbol = encodeCode39(data);
+    if (!symbol) {
       std::fprintf(stderr, "labelprint: Code 39 cannot encode this data (0-9, A-Z, - %% $ only)\n");
       return 1;
     }
-    canvas.resize(r.width);
-    picture = canvas.toBmp();
+    picture = code39Picture(*symbol, *height, logicalDpi());
   } else {
-    const QImage bars = Code128Encoder().drawCode128(data);
-    if (bars.isNull()) {
+    const Result<LinearSymbol> symbol = encodeCode128(data);
+    if (!symbol) {
       std::fprintf(stderr, "labelprint: Code 128 carries printable ASCII only (space to ~)\n");
       return 1;
     }
-    picture = encodeBmp(bars);
+    picture = encodeBmp(code128Picture(*symbol));
   }
   return writePictureOutput(*out, picture) ? 0 : 1;
 }

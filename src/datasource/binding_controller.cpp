@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "barcode/ean13.h"
 #include "common/files.h"
 #include "common/text_utils.h"
-#include "render/barcodes.h"
 
 namespace lp {
 
@@ -156,7 +156,7 @@ std::string BindingController::barcodeProblem(int32_t barcodeType, const std::st
         return "EAN-13只能由数字组成";
       if (value.size() != 12 && value.size() != 13)
         return "EAN-13需要12位或13位数字，这里是" + std::to_string(value.size()) + "位";
-      const int digit = checkDigit(std::string_view(value).substr(0, 12), 0);
+      const int digit = checkDigit(std::string_view(value).substr(0, 12)).value();
       if (value.size() == 13 && digit != value[12] - '0')
         return "校验位错误，应为" + std::to_string(digit);
       return "";

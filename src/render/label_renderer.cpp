@@ -6,13 +6,14 @@
 #include <limits>
 #include <vector>
 
+#include "barcode/ean13.h"
+#include "barcode/linear_symbol.h"
 #include "common/gbk.h"
 #include "common/limits.h"
 #include "common/text_utils.h"
 #include "qr/qr_encoder.h"
-#include "render/barcodes.h"
+#include "render/barcode_pictures.h"
 #include "render/bicubic.h"
-#include "render/code128_encoder.h"
 #include "render/component_drawing.h"
 #include "render/draw_canvas.h"
 #include "render/image_codecs.h"
@@ -137,8 +138,8 @@ class LabelPainter {
   void fillDevice(QRect r, QRgb colour);
   void deviceText(const FontSpec& font, int64_t x, int64_t y, std::string_view text);
   void deviceShape(const LabelComponent& c, uint32_t fill);
-  void deviceModules(const LabelComponent& c, bool fromRecord, std::string_view modules, bool ean,
-                     std::string_view digits);
+  void deviceModules(const LabelComponent& c, bool fromRecord, const LinearSymbol& symbol,
+                     bool showText);
   void deviceQr(const LabelComponent& c, const std::string& content, bool fromRecord);
 
   int dpi_;
@@ -381,70 +382,41 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
   const bool fromRecord = value.source == ComponentValue::Source::Record;
   std::string content = fromRecord ? value.text : c.content;
   if (static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData) {
-    problem(c, fromRecord,
-            "条码数据过长（" + std::to_string(content.size()) + " 字节，最多 " +
-                std::to_string(limits::kMaxBarcodeData) + " 字节）");
+    problem(c, fromRecord, barcodeDataTooLong(content.size()));
+    return;
+  }
+  const std::optional<BarcodeSymbology> symbology = barcodeSymbology(c.barcodeType);
+  if (!symbology) return;
+  // Twelve digits from a record get their check digit.
+  if (*symbology == BarcodeSymbology::Ean13 && fromRecord && content.size() == 12) {
+    const Result<int> digit = checkDigit(content);
+    content += digit ? static_cast<char>('0' + *digit) : '0';
+  }
+  const Result<LinearSymbol> symbol = encodeLinearSymbol(*symbology, content);
+  if (!symbol) {
+    problem(c, fromRecord, symbol.reason().message);
+    return;
+  }
+  const bool showDigits = *symbology == BarcodeSymbology::Ean13 && c.barcodeFlag;
+  if (device_) {
+    deviceModules(c, fromRecord, *symbol, showDigits);
     return;
   }
   QImage bars;
-  switch (c.barcodeType) {
-    case 0: {
-      // Twelve digits from a record get their check digit.
-      if (fromRecord && content.size() == 12) {
-        const int digit = checkDigit(content, 0, nullptr);
-        content += digit >= 0 ? static_cast<char>('0' + digit) : '0';
-      }
-      if (!isValidEan13(content)) {
-        problem(c, fromRecord, "EAN-13 条码数据无效：" + content);
-        return;
-      }
-      if (device_) {
-        deviceModules(c, fromRecord, eanModules(content), true,
-                      c.barcodeFlag ? std::string_view(content) : std::string_view());
-        return;
-      }
+  switch (*symbology) {
+    case BarcodeSymbology::Ean13: {
       DrawCanvas ean(kEanSurfaceDpi);
       createEanSurface(ean);
-      drawEan13(ean, content, c.barcodeFlag);
+      drawEan13(ean, *symbol, showDigits);
       bars = ean.image();
       break;
     }
-    case 1:
-      if (!code39Encodable(content)) {
-        problem(c, fromRecord, "Code 39 条码无法编码此数据：" + content);
-        return;
-      }
-      if (device_) {
-        deviceModules(c, fromRecord, code39Modules(content), false, {});
-        return;
-      }
-      bars = decodeImage(code39Picture(content, c.height, dpi_));
+    case BarcodeSymbology::Code39:
+      bars = decodeImage(code39Picture(*symbol, c.height, dpi_));
       break;
-    case 2: {
-      const Code128Encoder encoder;
-      const std::vector<int> symbols = encoder.symbols(content);
-      // Data code set B cannot carry gets no barcode: a blank area rather than another text.
-      if (symbols.empty()) {
-        problem(c, fromRecord, "Code 128 条码无法编码此数据：" + content);
-        return;
-      }
-      if (device_) {
-        std::string modules;
-        for (int v : symbols) {
-          bool bar = true;
-          for (char w : Code128Encoder::pattern(v)) {
-            modules.append(static_cast<size_t>(w - '0'), bar ? '1' : '0');
-            bar = !bar;
-          }
-        }
-        deviceModules(c, fromRecord, modules, false, {});
-        return;
-      }
-      bars = encoder.drawCode128(content);
+    case BarcodeSymbology::Code128:
+      bars = code128Picture(*symbol);
       break;
-    }
-    default:
-      return;
   }
   if (bars.isNull() || c.width < 1 || c.height < 1) return;
   const QImage fitted = resampleBicubic(bars, c.width, c.height);
@@ -564,8 +536,11 @@ void LabelPainter::deviceShape(const LabelComponent& c, uint32_t fill) {
 // A linear symbol of whole-dot modules, as wide as the box allows and centred in it, bars the
 // box's full height. EAN-13 keeps the proportions of its symbol: bars from 10/110 to 82/110 of
 // the height, guard bars to 92/110, the digits (when shown) below the bars.
-void LabelPainter::deviceModules(const LabelComponent& c, bool fromRecord, std::string_view modules,
-                                 bool ean, std::string_view digits) {
+void LabelPainter::deviceModules(const LabelComponent& c, bool fromRecord,
+                                 const LinearSymbol& symbol, bool showText) {
+  const std::string_view modules = symbol.modules;
+  const bool ean = symbol.symbology == BarcodeSymbology::Ean13;
+  const std::string_view digits = showText ? std::string_view(symbol.text) : std::string_view();
   const QRect box = deviceBox(c.left, c.top, c.width, c.height);
   const int n = static_cast<int>(modules.size());
   const int m = n > 0 ? box.width() / n : 0;
@@ -581,11 +556,8 @@ void LabelPainter::deviceModules(const LabelComponent& c, bool fromRecord, std::
     if (modules[static_cast<size_t>(i)] != '1') continue;
     int top = box.top(), bottom = box.top() + box.height();
     if (ean) {
-      // Modules are counted from 1 as the EAN picture counts them.
-      const int k = i + 1;
-      const bool guard = k <= 14 || (k >= 57 && k <= 60) || k >= 104;
       top = row(10);
-      bottom = row(guard ? 92 : 82);
+      bottom = row(isEan13GuardModule(static_cast<size_t>(i)) ? 92 : 82);
     }
     fillDevice(QRect(x0 + i * m, top, m, std::max(1, bottom - top)), qRgb(0, 0, 0));
   }

@@ -1,12 +1,13 @@
 // Code 128 with code sets B (printable ASCII) and C (digit pairs): segmentation into runs,
-// symbol values with the modulo-103 check character, and the bar picture at 3 pixels per
-// module, 150 pixels high, with quiet zones of 10 pixels.
+// symbol values with the modulo-103 check character, and the bar/space widths of each value.
 #pragma once
 
-#include <QImage>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "barcode/linear_symbol.h"
+#include "common/reason.h"
 
 namespace lp {
 
@@ -19,9 +20,6 @@ class Code128Encoder {
   static constexpr int kStartB = 104;
   static constexpr int kStartC = 105;
   static constexpr int kStop = 106;
-  static constexpr int kModulePixels = 3;
-  static constexpr int kHeight = 150;
-  static constexpr int kQuietZone = 10;
 
   // The bar/space widths of symbol value 0..106 ("212222" ... "2331112").
   static const std::string& pattern(int value);
@@ -40,15 +38,11 @@ class Code128Encoder {
   // Start, data and switch symbols, check and stop; empty when hasWideCharacters or when the
   // data is longer than limits::kMaxBarcodeData.
   std::vector<int> symbols(std::string_view data) const;
-
-  // The Code 128 picture of the data (bars the full height); a null image when the data holds
-  // a byte code set B cannot carry or is longer than limits::kMaxBarcodeData.
-  QImage drawCode128(std::string_view data) const;
-
-  // Paints a width-pattern text (bar first) at kModulePixels per module into a white bitmap of
-  // (3 x modules + 20) x 150; bars cover rows 1 .. barHeight (150 when fullHeight, else 110),
-  // as far as the bitmap reaches.
-  QImage renderModules(std::string_view widths, bool fullHeight) const;
 };
+
+// The symbol of `data` (UTF-8): the modules of its symbol values, no quiet zones; its text
+// the data. Fails for a byte code set B cannot carry and for data longer than
+// limits::kMaxBarcodeData.
+Result<LinearSymbol> encodeCode128(std::string_view data);
 
 }  // namespace lp

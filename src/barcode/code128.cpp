@@ -1,4 +1,4 @@
-#include "render/code128_encoder.h"
+#include "barcode/code128.h"
 
 #include <array>
 #include <cstdint>
@@ -119,34 +119,21 @@ std::vector<int> Code128Encoder::symbols(std::string_view data) const {
   return out;
 }
 
-QImage Code128Encoder::drawCode128(std::string_view data) const {
-  const std::vector<int> values = symbols(data);
-  if (values.empty()) return {};
-  std::string widths;
-  for (int v : values) widths += pattern(v);
-  return renderModules(widths, true);
-}
-
-QImage Code128Encoder::renderModules(std::string_view widths, bool fullHeight) const {
-  int modules = 0;
-  for (char c : widths) modules += c - '0';
-  QImage img(kModulePixels * modules + 2 * kQuietZone, kHeight, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  const int barHeight = fullHeight ? kHeight : 110;
-  int x = kQuietZone;
-  bool bar = true;
-  for (char c : widths) {
-    const int w = kModulePixels * (c - '0');
-    if (bar) {
-      for (int y = 1; y <= barHeight && y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        std::fill(row + x, row + x + w, qRgb(0, 0, 0));
-      }
+Result<LinearSymbol> encodeCode128(std::string_view data) {
+  if (static_cast<int64_t>(data.size()) > limits::kMaxBarcodeData)
+    return Reason{barcodeDataTooLong(data.size())};
+  const std::vector<int> values = Code128Encoder().symbols(data);
+  // Data code set B cannot carry gets no barcode: a blank area rather than another text.
+  if (values.empty()) return Reason{"Code 128 条码无法编码此数据：" + std::string(data)};
+  std::string modules;
+  for (int v : values) {
+    bool bar = true;
+    for (char w : Code128Encoder::pattern(v)) {
+      modules.append(static_cast<size_t>(w - '0'), bar ? '1' : '0');
+      bar = !bar;
     }
-    x += w;
-    bar = !bar;
   }
-  return img;
+  return LinearSymbol{BarcodeSymbology::Code128, std::move(modules), std::string(data)};
 }
 
 }  // namespace lp
