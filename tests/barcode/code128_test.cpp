@@ -48,11 +48,12 @@ TEST(Code128, ModulesOfTheSymbolValues) {
   ASSERT_TRUE(ab);
   EXPECT_EQ(ab->text, "AB");
   // Start B, "A", "B", check 102, stop: 4 x 11 + 13 modules, bar first, ending on the stop's bar.
-  EXPECT_EQ(ab->modules, "11010010000"
-                         "10100011000"
-                         "10001011000"
-                         "11110101110"
-                         "1100011101011");
+  EXPECT_EQ(ab->modules,
+            "11010010000"
+            "10100011000"
+            "10001011000"
+            "11110101110"
+            "1100011101011");
   EXPECT_EQ(encodeCode128("")->modules.size(), 35u);
 }
 

@@ -57,7 +57,8 @@ TEST(Ean13, ModulesAndGuards) {
   // Two bars of each guard reach below the data bars, and no other bar does.
   for (const std::string& modules : {m, upc, eanModules("9999999999994")}) {
     int guardBars = 0;
-    for (size_t i = 0; i < kEan13Modules; ++i) guardBars += modules[i] == '1' && isEan13GuardModule(i);
+    for (size_t i = 0; i < kEan13Modules; ++i)
+      guardBars += modules[i] == '1' && isEan13GuardModule(i);
     EXPECT_EQ(guardBars, 6) << modules;
   }
   EXPECT_TRUE(isEan13GuardModule(11) && isEan13GuardModule(59) && isEan13GuardModule(105));
