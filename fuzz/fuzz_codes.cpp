@@ -50,10 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       lp::QrEncoder encoder;
       const bool kanji = selector & 0x80;
       encoder.setKanjiEnabled(kanji);
-      QImage symbol =
-          encoder.encode(data, 0, 1 + (selector >> 2) % 4, (selector >> 4) % 8, {}, {}, 4, 4, 4, 4);
+      const int level = 1 + (selector >> 2) % 4;
+      QImage symbol = encoder.encode(data, 0, level, (selector >> 4) % 8, {}, {}, 4, 4, 4, 4);
       if (symbol.isNull()) {
-        if (data.size() <= 2953) mismatch("QR refused data that fits", data, "");
+        // Bytes of a version 40 symbol at levels L, M, Q, H: any data this long fits.
+        static constexpr size_t kByteCapacity[] = {2953, 2331, 1663, 1273};
+        if (data.size() <= kByteCapacity[level - 1])
+          mismatch("QR refused data that fits", data, "");
         return 0;
       }
       // With Kanji mode on, Shift JIS pairs come back as Shift JIS text; compare bytes only
