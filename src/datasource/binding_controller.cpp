@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "barcode/code39.h"
 #include "barcode/ean13.h"
+#include "barcode/linear_symbol.h"
 #include "common/files.h"
 #include "common/text_utils.h"
 
@@ -60,16 +62,17 @@ std::string firstCharacters(const std::string& utf8, size_t count) {
 }
 
 const char* barcodeTypeName(int32_t type) {
-  switch (type) {
-    case 0:
+  const auto symbology = barcodeSymbology(type);
+  if (!symbology) return "条形码";
+  switch (*symbology) {
+    case BarcodeSymbology::Ean13:
       return "EAN-13";
-    case 1:
+    case BarcodeSymbology::Code39:
       return "Code 39";
-    case 2:
+    case BarcodeSymbology::Code128:
       return "Code 128";
-    default:
-      return "条形码";
   }
+  return "条形码";
 }
 
 }  // namespace
@@ -149,8 +152,10 @@ bool BindingController::isBound(const LabelComponent& component) {
 }
 
 std::string BindingController::barcodeProblem(int32_t barcodeType, const std::string& value) {
-  switch (barcodeType) {
-    case 0: {
+  const auto symbology = barcodeSymbology(barcodeType);
+  if (!symbology) return "";
+  switch (*symbology) {
+    case BarcodeSymbology::Ean13: {
       if (value.empty()) return "内容为空";
       if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "EAN-13只能由数字组成";
@@ -161,28 +166,35 @@ std::string BindingController::barcodeProblem(int32_t barcodeType, const std::st
         return "校验位错误，应为" + std::to_string(digit);
       return "";
     }
-    case 1: {
-      // Spaces at either end are dropped when the code is drawn.
-      const size_t first = value.find_first_not_of(' ');
-      if (first == std::string::npos) return "内容为空";
-      const std::string data = value.substr(first, value.find_last_not_of(' ') - first + 1);
+    case BarcodeSymbology::Code39: {
+      // Spaces at either end (ASCII and ideographic) are dropped when the code is drawn.
+      std::string_view data = value;
+      for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (std::string_view space : {std::string_view(" "), std::string_view("\u3000")}) {
+          if (data.starts_with(space)) data.remove_prefix(space.size()), trimmed = true;
+          if (data.ends_with(space)) data.remove_suffix(space.size()), trimmed = true;
+        }
+      }
+      if (data.empty()) return "内容为空";
+      const auto symbol = encodeCode39(data);
+      if (symbol.ok()) return "";
       static const std::string kCode39 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-%$";
       for (size_t i = 0; i < data.size(); ++i) {
         if (kCode39.find(data[i]) == std::string::npos)
           return "Code 39不能表示字符“" +
-                 data.substr(i, utf8Length(static_cast<unsigned char>(data[i]))) +
+                 std::string(data.substr(i, utf8Length(static_cast<unsigned char>(data[i])))) +
                  "”（只能用0-9、A-Z、-、%、$）";
       }
-      return "";
+      return symbol.reason().message;  // too long
     }
-    case 2:
+    case BarcodeSymbology::Code128:
       if (value.empty()) return "内容为空";
       for (char c : value)
         if (c < 0x20 || c > 0x7E) return "Code 128只能表示可打印的ASCII字符";
       return "";
-    default:
-      return "";
   }
+  return "";
 }
 
 std::string BindingController::contentPreview(const LabelComponent& c) {

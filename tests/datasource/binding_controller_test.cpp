@@ -353,12 +353,15 @@ TEST_F(BindingControllerTest, BarcodeProblems) {
       {0, "A001", "EAN-13只能由数字组成"},
       {0, "", "内容为空"},
       {1, " AB-12$ ", ""},
+      {1, "　AB-12　", ""},  // ideographic spaces at the ends are dropped as the drawing does
+      {1, " 　 ", "内容为空"},
       {1, "ab", "Code 39不能表示字符“a”（只能用0-9、A-Z、-、%、$）"},
       {1, "A*B", "Code 39不能表示字符“*”（只能用0-9、A-Z、-、%、$）"},
       {1, "螺丝", "Code 39不能表示字符“螺”（只能用0-9、A-Z、-、%、$）"},
       {2, "Ab 1~", ""},
       {2, "螺丝", "Code 128只能表示可打印的ASCII字符"},
       {2, "", "内容为空"},
+      {7, "anything", ""},  // a type the program does not draw
   };
   for (const Case& k : cases)
     EXPECT_EQ(BindingController::barcodeProblem(k.type, k.value), k.problem)
