@@ -14,8 +14,8 @@
 
 namespace lp {
 
-// Called once per load with every accepted component, right after parsing: it builds the
-// pictures of the Picture, QrCode and EncryptedQrCode components (and leaves the others alone).
+// Called once per load with every accepted component, right after parsing: it reads the
+// pictures of the Picture components and makes QR codes square (see prepareComponents).
 using PrepareHook = std::function<void(std::vector<LabelComponent>&, const ProjectFile&)>;
 
 // What the loader works with besides the project itself. registeredFonts lists the font files
