@@ -14,7 +14,6 @@
 #include "qr/qr_encoder.h"
 #include "render/barcode_pictures.h"
 #include "render/draw_canvas.h"
-#include "render/image_codecs.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       const lp::Result<lp::LinearSymbol> encoded = lp::encodeCode39(data);
       // Refused content leaves the area blank; "**" alone carries nothing to read back.
       if (!encoded || encoded->text.empty()) return 0;
-      QImage symbol = lp::decodeBmp(lp::code39Picture(*encoded, 120, 96));
+      QImage symbol = lp::code39Picture(*encoded, 120, 96);
       if (symbol.isNull()) return 0;
       std::string got = readBack(symbol, "Code39", false);
       // Spaces, ASCII and ideographic (U+3000), are trimmed from both ends.
@@ -119,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       lp::createEanSurface(surface);
       const lp::Result<lp::LinearSymbol> encoded = lp::encodeEan13(digits);
       if (!encoded) mismatch("EAN-13 refused", digits, "");
-      QImage symbol = lp::decodeBmp(lp::drawEan13(surface, *encoded, selector & 0x40));
+      QImage symbol = lp::drawEan13(surface, *encoded, selector & 0x40);
       std::string got = readBack(symbol, "EAN-13", false);
       // A leading 0 is read as the UPC-A symbol it also is.
       if (got != digits && !(digits[0] == '0' && got == digits.substr(1)))

@@ -61,14 +61,14 @@ int barcodeVerb(const std::vector<std::string>& argv, const std::string&) {
     }
     DrawCanvas surface(kEanSurfaceDpi);
     createEanSurface(surface);
-    picture = drawEan13(surface, *symbol, digits);
+    picture = encodeBmp(drawEan13(surface, *symbol, digits));
   } else if (*type == "code39") {
     const Result<LinearSymbol> symbol = encodeCode39(data);
     if (!symbol) {
       std::fprintf(stderr, "labelprint: Code 39 cannot encode this data (0-9, A-Z, - %% $ only)\n");
       return 1;
     }
-    picture = code39Picture(*symbol, *height, logicalDpi());
+    picture = encodeBmp(code39Picture(*symbol, *height, logicalDpi()));
   } else {
     const Result<LinearSymbol> symbol = encodeCode128(data);
     if (!symbol) {

@@ -17,7 +17,7 @@ void createEanSurface(DrawCanvas& surface) {
   surface.textColour(0);
 }
 
-std::string drawEan13(DrawCanvas& surface, const LinearSymbol& symbol, bool showDigits) {
+QImage drawEan13(DrawCanvas& surface, const LinearSymbol& symbol, bool showDigits) {
   surface.clear();
   const std::string& m = symbol.modules;
   const std::string_view digits = symbol.text;
@@ -45,10 +45,10 @@ std::string drawEan13(DrawCanvas& surface, const LinearSymbol& symbol, bool show
     }
     if (digit < digits.size()) surface.textOut(left, 82, digits.substr(digit, 1));
   }
-  return surface.toBmp();
+  return surface.image();
 }
 
-std::string code39Picture(const LinearSymbol& symbol, int height, int dpi) {
+QImage code39Picture(const LinearSymbol& symbol, int height, int dpi) {
   const std::string& m = symbol.modules;
   DrawCanvas canvas(dpi);
   if (!canvas.create(2 * static_cast<int>(m.size()) + 2, height > 0 ? height : 1, 0xFFFFFF))
@@ -65,7 +65,7 @@ std::string code39Picture(const LinearSymbol& symbol, int height, int dpi) {
     }
     i = end;
   }
-  return canvas.toBmp();
+  return canvas.image();
 }
 
 QImage code128Picture(const LinearSymbol& symbol) {

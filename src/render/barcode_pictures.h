@@ -18,14 +18,13 @@ inline constexpr int kEanSurfaceDpi = 72;
 void createEanSurface(DrawCanvas& surface);
 
 // Draws an EAN-13 symbol on the cleared EAN surface (2 pixels per module, bars from row 10 to
-// 81, guard bars to 91, the digits below them when shown) and returns the surface's picture
-// bytes.
-std::string drawEan13(DrawCanvas& surface, const LinearSymbol& symbol, bool showDigits);
+// 81, guard bars to 91, the digits below them when shown) and returns the surface's picture.
+QImage drawEan13(DrawCanvas& surface, const LinearSymbol& symbol, bool showDigits);
 
 // The Code 39 picture of a symbol: 2 pixels per module, bars `height` high (at least one
-// row), as wide as the symbol and one narrow space after it; BMP bytes, empty when the canvas
-// cannot be made.
-std::string code39Picture(const LinearSymbol& symbol, int height, int dpi);
+// row), as wide as the symbol and one narrow space after it; null when the canvas cannot be
+// made.
+QImage code39Picture(const LinearSymbol& symbol, int height, int dpi);
 
 // The Code 128 picture of a symbol: 3 pixels per module with 10-pixel quiet zones, 150 rows,
 // the bars on rows 1 .. 149.

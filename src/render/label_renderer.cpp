@@ -407,12 +407,11 @@ void LabelPainter::drawBarcode(const LabelComponent& c, const ComponentValue& va
     case BarcodeSymbology::Ean13: {
       DrawCanvas ean(kEanSurfaceDpi);
       createEanSurface(ean);
-      drawEan13(ean, *symbol, showDigits);
-      bars = ean.image();
+      bars = drawEan13(ean, *symbol, showDigits);
       break;
     }
     case BarcodeSymbology::Code39:
-      bars = decodeImage(code39Picture(*symbol, c.height, dpi_));
+      bars = code39Picture(*symbol, c.height, dpi_);
       break;
     case BarcodeSymbology::Code128:
       bars = code128Picture(*symbol);

@@ -11,7 +11,6 @@
 #include "barcode/ean13.h"
 #include "common/limits.h"
 #include "decode.h"
-#include "render/image_codecs.h"
 
 namespace lp {
 namespace {
@@ -22,7 +21,7 @@ TEST(Ean13Picture, DecodesWithAndWithoutDigits) {
   for (bool digits : {false, true}) {
     for (const char* content : {"4006381333931", "5901234123457", "9780201379624"}) {
       SCOPED_TRACE(content);
-      const QImage img = decodeImage(drawEan13(surface, encodeEan13(content).value(), digits));
+      const QImage img = drawEan13(surface, encodeEan13(content).value(), digits);
       ASSERT_EQ(img.size(), QSize(240, 110));
       EXPECT_EQ(test::decodeOne(img), content);
       // Guard bars reach y = 91, data bars stop at 81; the first module is at x = 2..3.
@@ -57,7 +56,7 @@ TEST(Code39Picture, WidthsAndDecoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
-    const QImage img = decodeImage(code39Picture(encodeCode39(c.content).value(), 60, 96));
+    const QImage img = code39Picture(encodeCode39(c.content).value(), 60, 96);
     // 26 pixels per character: bars of 2 and 4, the last two pixel columns white.
     ASSERT_EQ(img.size(), QSize(c.width, 60));
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
@@ -70,8 +69,8 @@ TEST(Code39Picture, WidthsAndDecoding) {
     }
   }
   // Bars are as high as asked, at least one row.
-  EXPECT_EQ(decodeImage(code39Picture(encodeCode39("A").value(), 1, 96)).height(), 1);
-  EXPECT_EQ(decodeImage(code39Picture(encodeCode39("A").value(), 0, 96)).height(), 1);
+  EXPECT_EQ(code39Picture(encodeCode39("A").value(), 1, 96).height(), 1);
+  EXPECT_EQ(code39Picture(encodeCode39("A").value(), 0, 96).height(), 1);
 }
 
 TEST(Code128Picture, SizeQuietZonesAndDecoding) {
