@@ -618,7 +618,9 @@ void LabelPainter::deviceQr(const LabelComponent& c, const std::string& content,
 
 std::string padNumber(std::string_view templ, long long value) {
   const std::string d = std::to_string(value);
-  const long long pad = static_cast<long long>(templ.size()) - static_cast<long long>(d.size());
+  // The template's length as the project file counts it: its GBK bytes.
+  const long long length = static_cast<long long>(utf8ToGbk(templ).size());
+  const long long pad = length - static_cast<long long>(d.size());
   return pad > 0 ? std::string(static_cast<size_t>(pad), '0') + d : d;
 }
 

@@ -18,7 +18,8 @@
 
 namespace lp {
 
-// The value as decimal text, prefixed with "0"s up to the template's length in bytes.
+// The value as decimal text, prefixed with "0"s up to the template's length in GBK bytes (a
+// Chinese character counts two).
 std::string padNumber(std::string_view templ, long long value);
 
 // The auto-number text of label `index`: index 0 (the preview) shows the start text; label i

@@ -88,6 +88,7 @@ TEST(RenderLabel, AutoNumbers) {
   EXPECT_EQ(padNumber("0001", 7), "0007");
   EXPECT_EQ(padNumber("5", 12), "12");
   EXPECT_EQ(padNumber("000", -5), "0-5");
+  EXPECT_EQ(padNumber("编号1", 7), "00007");  // a Chinese character counts two, as in GBK
   struct Case {
     const char* start;
     int step, descending, limit, index;
