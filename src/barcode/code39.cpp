@@ -32,9 +32,9 @@ const char* code39Pattern(char ch) {
   return nullptr;
 }
 
-// The content without leading and trailing spaces: ASCII spaces and the ideographic space
-// U+3000, the double-byte space of Chinese input.
-std::string_view trimSpaces(std::string_view content) {
+}  // namespace
+
+std::string_view code39Data(std::string_view content) {
   constexpr std::string_view kIdeographicSpace = "\u3000";
   for (bool cut = true; cut;) {
     cut = false;
@@ -46,12 +46,10 @@ std::string_view trimSpaces(std::string_view content) {
   return content;
 }
 
-}  // namespace
-
 Result<LinearSymbol> encodeCode39(std::string_view content) {
   if (static_cast<int64_t>(content.size()) > limits::kMaxBarcodeData)
     return Reason{barcodeDataTooLong(content.size())};
-  const std::string_view data = trimSpaces(content);
+  const std::string_view data = code39Data(content);
   const std::string text = "*" + std::string(data) + "*";
   std::string modules;
   for (size_t i = 0; i < text.size(); ++i) {

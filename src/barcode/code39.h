@@ -17,4 +17,8 @@ namespace lp {
 // data longer than limits::kMaxBarcodeData.
 Result<LinearSymbol> encodeCode39(std::string_view content);
 
+// The data the symbol carries: the content without leading and trailing spaces (ASCII spaces
+// and the ideographic space U+3000, the double-byte space of Chinese input).
+std::string_view code39Data(std::string_view content);
+
 }  // namespace lp

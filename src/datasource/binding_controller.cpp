@@ -167,15 +167,8 @@ std::string BindingController::barcodeProblem(int32_t barcodeType, const std::st
       return "";
     }
     case BarcodeSymbology::Code39: {
-      // Spaces at either end (ASCII and ideographic) are dropped when the code is drawn.
-      std::string_view data = value;
-      for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::string_view space : {std::string_view(" "), std::string_view("\u3000")}) {
-          if (data.starts_with(space)) data.remove_prefix(space.size()), trimmed = true;
-          if (data.ends_with(space)) data.remove_suffix(space.size()), trimmed = true;
-        }
-      }
+      // Spaces at either end are dropped when the code is drawn.
+      const std::string_view data = code39Data(value);
       if (data.empty()) return "内容为空";
       const auto symbol = encodeCode39(data);
       if (symbol.ok()) return "";

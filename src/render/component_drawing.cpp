@@ -1,5 +1,6 @@
 #include "render/component_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -109,13 +110,16 @@ std::string localPath(std::string_view stored) {
 // The entry of an embedded picture: the project file's key is GBK. A key with bytes that are
 // not GBK is found by its decoded form, the form the component's picture source has.
 const ProjectEntry* pictureEntry(const ProjectFile& file, const std::string& source) {
+  const auto& entries = file.entryList();
   const std::string key = utf8ToGbk(source);
-  const ProjectEntry* found = nullptr;
-  for (const auto& e : file.entryList()) {
-    if (e.key == key) return &e;
-    if (!found && isPictureKey(e.key) && gbkToUtf8(e.key) == source) found = &e;
-  }
-  return found;
+  auto it = std::find_if(entries.begin(), entries.end(),
+                         [&](const ProjectEntry& e) { return e.key == key; });
+  // Only when no key matches exactly are the picture keys decoded.
+  if (it == entries.end())
+    it = std::find_if(entries.begin(), entries.end(), [&](const ProjectEntry& e) {
+      return isPictureKey(e.key) && gbkToUtf8(e.key) == source;
+    });
+  return it == entries.end() ? nullptr : &*it;
 }
 
 // The encoded bytes a Picture component shows: a "$&$" entry or a file; nothing for a missing
